@@ -9,6 +9,7 @@
 #include "common/TextUtils.h"
 #include "common/WordEndings.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MouseMoveFilter.h"
@@ -249,8 +250,8 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
         });
         // A double click acts on the tick whatever column it hit; on the tick
         // itself its first click has toggled it already, so it ends as it was.
-        connect(grid, &QTableWidget::cellDoubleClicked, this,
-                [this, grid](int row, int) { ToggleRow(grid, row); });
+        new TLeftDoubleClick(
+            grid, [this, grid](const QModelIndex &index) { ToggleRow(grid, index.row()); });
     }
     connect(AthrTabbedNotebook, &QTabWidget::currentChanged, this, [this](int page) {
         ClearKeyEditQuietly();

@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "common/SortHelpers.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -164,9 +165,9 @@ TMultiMnuForm::TMultiMnuForm(QWidget *parent) : QDialog(parent) {
     });
     // A double click counts as a click on the row's tick; on the tick itself
     // its first click has toggled it already, so it ends as it was.
-    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (row >= 1)
-            ToggleRow(row);
+    new TLeftDoubleClick(MNUStringGrid, [this](const QModelIndex &index) {
+        if (index.row() >= 1)
+            ToggleRow(index.row());
     });
     if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(MNUStringGrid, size);

@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/MessageTable.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MouseMoveFilter.h"
@@ -207,8 +208,8 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     });
     // A double click toggles the row; on the tick cell its first click has
     // toggled it already, so the tick ends as it was.
-    connect(TRMStringGrid, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { ToggleRow(row); });
+    new TLeftDoubleClick(TRMStringGrid,
+                         [this](const QModelIndex &index) { ToggleRow(index.row()); });
     if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(TRMStringGrid, size);
         SetControlFontSize(KeyEdit, size);

@@ -211,8 +211,7 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
         if (isVisible())
             OpenAdvPanel();
     });
-    connect(TBIVarEdit, &QLineEdit::textEdited, this,
-            [this](const QString &text) { FollowPromptTyping(this, text); });
+    FollowPromptText(this, TBIVarEdit, [this] { return placing_; });
     // Disconnected by the destructor: focus moves while the window's children go.
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { watchPromptFocus(); });
 

@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "common/ServerValues.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -198,8 +199,8 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     });
     // A double click acts on the tick whatever column it hit; on the tick
     // itself its first click has toggled it already, so it ends as it was.
-    connect(FragStringGrid, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { ToggleGridRow(row); });
+    new TLeftDoubleClick(FragStringGrid,
+                         [this](const QModelIndex &index) { ToggleGridRow(index.row()); });
     connect(FragStringGrid, &QTableWidget::currentCellChanged, this,
             [this] { updateTreeButton(); });
     connect(TezTreeView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) {
@@ -562,7 +563,9 @@ bool TTezForm::eventFilter(QObject *watched, QEvent *event) {
             option.features |= QStyleOptionViewItem::HasCheckIndicator;
             const QRect box = TezTreeView->style()->subElementRect(
                 QStyle::SE_ItemViewItemCheckIndicator, &option, TezTreeView);
-            if (box.contains(mouse->position().toPoint())) {
+            // The box ticks by the left button; the others act on it as on
+            // the rest of the row.
+            if (mouse->button() == Qt::LeftButton && box.contains(mouse->position().toPoint())) {
                 if (event->type() == QEvent::MouseButtonPress)
                     ToggleNode(node);
                 return true;

@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -64,7 +65,7 @@ TUpMnuForm::TUpMnuForm(QWidget *parent) : QDialog(parent) {
 
     connect(OKBitBtn, &QPushButton::clicked, this, &TUpMnuForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(UpMnuStringGrid, &QTableWidget::cellDoubleClicked, this, &TUpMnuForm::OKBitBtnClick);
+    new TLeftDoubleClick(UpMnuStringGrid, [this](const QModelIndex &) { OKBitBtnClick(); });
     connect(Timer1, &QTimer::timeout, this, [this] {
         Timer1->stop();
         // Another window's request runs the event loop, and this timer with

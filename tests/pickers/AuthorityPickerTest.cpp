@@ -161,6 +161,12 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
             form_->ToggleRow(dict(), 3); // chosen again: now the last
             EXPECT_EQ(dict()->Cells(0, 1), "1");
             EXPECT_EQ(dict()->Objects(0, 3), 1);
+            // Only the left button chooses.
+            for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton})
+                for (const int column : {0, 2}) {
+                    DoubleClickCell(dict(), 1, column, button);
+                    EXPECT_EQ(dict()->Cells(0, 1), "1") << button << column;
+                }
             EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(2)"));
             SaveScreenshot(form_.get(), "picker-authority.png");
             form_->OKBitBtn->click();

@@ -160,6 +160,13 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "1");
         DoubleClickCell(form_->MNUStringGrid, rowOf("B"), 1);
         EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "0");
+        // Only the left button ticks: other buttons' clicks and double clicks
+        // leave the row as it was.
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton})
+            for (const int column : {0, 2}) {
+                DoubleClickCell(form_->MNUStringGrid, rowOf("B"), column, button);
+                EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "0") << button << column;
+            }
         SaveScreenshot(form_.get(), "picker-menu.png");
         ASSERT_EQ(form_->SelectedValues.Count(), 2);
         EXPECT_EQ(form_->SelectedValues[0], "C");
@@ -459,6 +466,22 @@ TEST_F(UpMenu, DigitsChooseAMenuAndASingleMenuOpensAtOnce) {
         EXPECT_EQ(OpenPicker(TPickerKind::UpMenu, call, nullptr), 1);
         EXPECT_EQ(opened_, (std::vector<std::string>{"month.mnu\\SYS", "month.mnu\\SYS"}));
         EXPECT_EQ(call.CurrentValue, "05");
+
+        // The left double click on a menu chooses it as OK does; the right
+        // one opens nothing.
+        opened_.clear();
+        answers_ = {"01"};
+        DriveModal(
+            form_.get(), [] { return true; },
+            [&] {
+                DoubleClickCell(form_->UpMnuStringGrid, 2, 1, Qt::RightButton);
+                EXPECT_TRUE(opened_.empty());
+                DoubleClickCell(form_->UpMnuStringGrid, 2, 1);
+            });
+        EXPECT_EQ(OpenPicker(TPickerKind::UpMenu, call, nullptr), 1);
+        ASSERT_EQ(opened_.size(), 1u);
+        EXPECT_EQ(opened_[0], form_->UpMenuLines[4]);
+        EXPECT_EQ(call.CurrentValue, "01");
     }
     {
         form_->UpMenuLines.Clear();

@@ -86,10 +86,15 @@ TEST_F(MultiTerm, TicksUntickingAndTheJoinedResult) {
     EXPECT_EQ(HintOverCell(form_->TRMStringGrid, 1, 2), QStringLiteral("БАЗЫ ДАННЫХ"));
     EXPECT_EQ(HintOverCell(form_->TRMStringGrid, 1, 1), QString());
 
-    // A double click on the term column toggles once.
+    // A double click on the term column toggles once; only the left
+    // button's does.
     const int row = rowOf("СУБД");
     ASSERT_GT(row, 0);
-    emit form_->TRMStringGrid->cellDoubleClicked(row, 2);
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        DoubleClickCell(form_->TRMStringGrid, row, 2, button);
+        EXPECT_EQ(form_->ChosenTerms.Count(), 2) << button;
+    }
+    DoubleClickCell(form_->TRMStringGrid, row, 2);
     EXPECT_EQ(form_->ChosenTerms.Count(), 3);
 
     // The ticked list removes two values and their ticks.

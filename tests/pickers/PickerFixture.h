@@ -88,13 +88,14 @@ inline void SaveScreenshot(QWidget *window, const char *fileName) {
                             QLatin1String(fileName));
 }
 
-// A double click of the left button on a grid's cell as the mouse makes it:
-// a click, then the double click and its release.
-inline void DoubleClickCell(QTableWidget *grid, int row, int column) {
+// A double click on a grid's cell as the mouse makes it: a click, then the
+// double click and its release.
+inline void DoubleClickCell(QTableWidget *grid, int row, int column,
+                            Qt::MouseButton button = Qt::LeftButton) {
     const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(grid->viewport(), button, {}, at);
+    QTest::mouseDClick(grid->viewport(), button, {}, at);
+    QTest::mouseRelease(grid->viewport(), button, {}, at);
 }
 
 // Moves the mouse over a cell of a grid or an item of a list (the row's

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -131,6 +133,19 @@ protected:
         return -1;
     }
 
+    // A click of the button on the check box of the node's tree row.
+    void clickNodeBox(QTreeWidgetItem *node, Qt::MouseButton button) {
+        QTreeWidget *tree = form_->TezTreeView;
+        tree->scrollToItem(node);
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualItemRect(node);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box =
+            tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+        QTest::mouseClick(tree->viewport(), button, {}, box.center());
+    }
+
     std::unique_ptr<TTezForm> form_;
 };
 
@@ -205,12 +220,29 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             EXPECT_EQ(form_->FragStringGrid->Cells(0, bases), "0");
             DoubleClickCell(form_->FragStringGrid, bases, 2);
             EXPECT_EQ(form_->FragStringGrid->Cells(0, bases), "1");
+            // Only the left button ticks.
+            for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton})
+                for (const int column : {0, 2}) {
+                    DoubleClickCell(form_->FragStringGrid, bases, column, button);
+                    EXPECT_EQ(form_->FragStringGrid->Cells(0, bases), "1") << button << column;
+                }
             EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(2)"));
             // Shown in the tree, the term is ticked there too.
             form_->FragStringGrid->FocusCell(2, bases);
             form_->TezTreeBitBtnClick();
             ASSERT_NE(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ")), nullptr);
             EXPECT_EQ(form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ"))->checkState(0), Qt::Checked);
+            // Its box there unticks and ticks it by the left button only.
+            QTreeWidgetItem *shown = form_->NodeOfTerm(QStringLiteral("БАЗЫ ДАННЫХ"));
+            for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+                clickNodeBox(shown, button);
+                EXPECT_EQ(shown->checkState(0), Qt::Checked) << button;
+            }
+            clickNodeBox(shown, Qt::LeftButton);
+            EXPECT_EQ(shown->checkState(0), Qt::Unchecked);
+            EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(1)"));
+            clickNodeBox(shown, Qt::LeftButton);
+            EXPECT_EQ(shown->checkState(0), Qt::Checked);
             SaveScreenshot(form_.get(), "picker-thesaurus.png");
             form_->OKBitBtn->click();
         });

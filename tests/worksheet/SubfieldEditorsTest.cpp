@@ -1251,6 +1251,47 @@ TEST_F(SubfieldEditorsTest, TablePromptAndPlugInFunctionsFillTheCells) {
               (std::vector<std::string>{"^aX^bY^c|21^d^zZ^h|21", "^bY^efirst", "^esecond"}));
 }
 
+// While the prompt is open beside a cell, every change of the cell's text
+// reaches its search: typed, and also the row above's value taken by a double
+// click and the case turned by F7.
+TEST_F(SubfieldEditorsTest, TablePromptFollowsEveryChangeOfTheCell) {
+    struct Case {
+        const char *name;
+        std::function<void(TTBIForm &)> change;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"typed", [](TTBIForm &form) { form.TBIVarEdit->insert(QStringLiteral("ут")); }, "ут"},
+        {"double click",
+         [](TTBIForm &form) { QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton); }, "Утерян"},
+        {"F7",
+         [](TTBIForm &form) {
+             form.TBIVarEdit->insert(QStringLiteral("ут"));
+             press(form.TBIVarEdit, Qt::Key_F7);
+         },
+         "УТ"}};
+    for (const Case &c : cases) {
+        WsState().Record = recordOf({{910, "^aУтерян^b1"}, {910, "^b2"}});
+        bool docked = false;
+        QString text, searched;
+        whenShown([] { return TBIForm; },
+                  [&] {
+                      TTBIForm &form = *TBIForm;
+                      form.EnterCell(2, 2); // the menu column, empty
+                      press(form.TBIVarEdit, Qt::Key_F2, Qt::AltModifier);
+                      c.change(form);
+                      docked = form.TBINewAdvPanel->isVisible();
+                      text = form.TBIVarEdit->text();
+                      searched = AdvEntryForm()->KeyEdit->text();
+                      form.CancelBitBtn->click();
+                  });
+        openTableInput("T910.wss");
+        EXPECT_TRUE(docked) << c.name;
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(searched, c.text) << c.name;
+    }
+}
+
 TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMenu) {
     const MessagesScope messages;
     // Private value 3 for Alt+3; the menu of menus answers "из меню".
@@ -1269,6 +1310,7 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
     g_choice = "^bИнструмент";
     TStringList record = recordOf({{920, "TEST"}, {910, "^aВ^bB1^fС"}});
     bool opened = false, reopened = false, byAltF2 = false, closedAfterAccept = false;
+    std::vector<QString> searched;
     QRect panel, cell;
     QString chosen;
     int rowAfterEnter = 0;
@@ -1311,6 +1353,12 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
                     reopened = form.WSSNewAdvPanel->isVisible();
                     press(form.WSSVarEdit, Qt::Key_F2, Qt::AltModifier);
                     byAltF2 = form.WSSNewAdvPanel->isVisible();
+                    // Every change of the text reaches the prompt's search,
+                    // also a key's: F7 turns the case of the whole text, and back.
+                    press(form.WSSVarEdit, Qt::Key_F7);
+                    searched.push_back(AdvEntryForm()->KeyEdit->text());
+                    press(form.WSSVarEdit, Qt::Key_F7);
+                    searched.push_back(AdvEntryForm()->KeyEdit->text());
                     // The first Down makes the list active, the second moves in
                     // it; Enter takes its value and moves to the next row.
                     TMyAdvStringGrid *list = AdvEntryForm()->MNUStringGrid;
@@ -1397,6 +1445,7 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
     EXPECT_TRUE(opened);
     EXPECT_FALSE(reopened);
     EXPECT_TRUE(byAltF2);
+    EXPECT_EQ(searched, (std::vector<QString>{"сУ", "Су"}));
     // Below the row (there is more room below), at most 163 pixels high.
     EXPECT_EQ(panel.top(), cell.bottom() + 1);
     EXPECT_LE(panel.height(), 163);

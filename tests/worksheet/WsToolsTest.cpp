@@ -376,6 +376,7 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
     QString rowAfterTypedEnter, rowAfterListEnter;
     int listRowAfterFirstDown = 0, listRowAfterSecondDown = 0;
     int listRowAfterPress = 0, listRowAfterPressAndDown = 0;
+    std::vector<QString> searched;
     edit(record, [&] {
         ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
         TAdvEntryForm *form = AdvEntryForm();
@@ -384,6 +385,12 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
         openedAfterTyping = QTest::qWaitFor([&] { return WSForm->WSNewAdvPanel->isVisible(); });
         EXPECT_TRUE(form->InlineDocked);
         EXPECT_FALSE(form->isVisible());
+        // Every change of the text reaches the prompt's search, also a key's:
+        // F7 turns the case of the whole text, and back.
+        key(Qt::Key_F7);
+        searched.push_back(form->KeyEdit->text());
+        key(Qt::Key_F7);
+        searched.push_back(form->KeyEdit->text());
         // Esc closes it; further typing in the same cell does not reopen it.
         key(Qt::Key_Escape);
         EXPECT_FALSE(WSForm->WSNewAdvPanel->isVisible());
@@ -429,6 +436,7 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
     });
     ASSERT_TRUE(done);
     EXPECT_TRUE(openedAfterTyping);
+    EXPECT_EQ(searched, (std::vector<QString>{"b", "B"}));
     EXPECT_FALSE(openedAgain);
     EXPECT_TRUE(reopenedByAltF2);
     EXPECT_EQ(typedKept, "BB");

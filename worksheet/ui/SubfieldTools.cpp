@@ -294,9 +294,12 @@ void ClosePromptPanel(TAdvInlineHost *host, QWidget *panel) {
     form->InlineClosed = true;
 }
 
-void FollowPromptTyping(const TAdvInlineHost *host, const QString &text) {
-    if (AdvPromptDockedIn(host))
-        AdvEntryForm()->KeyEdit->setText(text);
+void FollowPromptText(const TAdvInlineHost *host, QLineEdit *edit, std::function<bool()> placing) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [host, placing = std::move(placing)](const QString &text) {
+                         if (AdvPromptDockedIn(host) && !(placing && placing()))
+                             AdvEntryForm()->KeyEdit->setText(text);
+                     });
 }
 
 TPromptKey PromptListKey(const TAdvInlineHost *host, int key, bool alt) {

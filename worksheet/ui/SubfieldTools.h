@@ -10,6 +10,7 @@
 
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,9 +79,12 @@ bool OpenPromptPanel(TAdvInlineHost *host, QWidget *panel, const QRect &geometry
 // Hides the panel and gives the page back; the prompt counts as closed in
 // this cell.
 void ClosePromptPanel(TAdvInlineHost *host, QWidget *panel);
-// Copies the editor's text into the page's search edit while the host's
-// prompt is open, so that the list follows the typing.
-void FollowPromptTyping(const TAdvInlineHost *host, const QString &text);
+// Copies every change of the editor's text into the page's search edit while
+// the host's prompt is open, so that the list follows the text: typed, or put
+// in by a key (F6, F7, a private value) or a double click. A change made
+// while placing() answers true only shows a cell's text and is not copied.
+void FollowPromptText(const TAdvInlineHost *host, QLineEdit *edit,
+                      std::function<bool()> placing = {});
 
 // A key of the editor while its prompt is open. Up, Down, PgUp and PgDn
 // (without Alt) first make the lent list active (pink) and then move in it;

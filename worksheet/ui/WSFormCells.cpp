@@ -63,6 +63,10 @@ bool TWSForm::lineProtected() const {
 }
 
 void TWSForm::hideCellEditors() {
+    // The prompt serves the editor shown: it closes before the editor goes
+    // or shows another cell's text, which it would otherwise follow.
+    if (AdvPromptDockedIn(this))
+        CloseAdvPanel();
     for (TCellEditorFollow *follow : follows_)
         follow->Stop();
     for (QWidget *button : {WSVarBitBtn0, WSVarBitBtn1, WSVarBitBtn2})

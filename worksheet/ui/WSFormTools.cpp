@@ -12,6 +12,7 @@
 #include "worksheet/EntryMenu.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/SubfieldHighlightLib.h"
+#include "worksheet/ui/SubfieldTools.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -86,13 +87,7 @@ void TWSForm::buildValueTools() {
         QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
         QApplication::sendEvent(WSVarEdit, &f2);
     });
-    connect(WSVarEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (WSVarBitBtn1->isVisible())
-            HighlightSubfieldMarksLib(WSVarEdit);
-        // The lent page follows the typing.
-        if (AdvPromptDockedIn(this))
-            AdvEntryForm()->KeyEdit->setText(text);
-    });
+    FollowPromptText(this, WSVarEdit);
     // Disconnected by the destructor: focus moves while the window's children go.
     focusWatch_ =
         connect(qApp, &QApplication::focusChanged, this, [this] { WatchAdvPanelFocus(); });

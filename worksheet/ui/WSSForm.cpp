@@ -277,8 +277,7 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
         if (isVisible())
             OpenAdvPanel();
     });
-    connect(WSSVarEdit, &QLineEdit::textEdited, this,
-            [this](const QString &text) { FollowPromptTyping(this, text); });
+    FollowPromptText(this, WSSVarEdit, [this] { return placing_; });
     // Disconnected by the destructor: focus moves while the window's children go.
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { watchPromptFocus(); });
 
