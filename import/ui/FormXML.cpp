@@ -266,10 +266,13 @@ QTableView *TFormXML::makeGrid(TImportKind kind, QWidget *parent, const char *na
     connect(view, &QTableView::pressed, this, [this, kind](const QModelIndex &index) {
         GridMouseDown(kind, index.column(), index.row());
     });
-    // A double click on a data row shows the converted record; the label row edits.
-    connect(view, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+    // A double click on a data row shows the converted record; the label row
+    // edits. Its second press is a press as well: on a mark cell it toggles
+    // the mark back, after the record is shown.
+    connect(view, &QTableView::doubleClicked, this, [this, kind](const QModelIndex &index) {
         if (index.row() != kImportLabelRow)
             ToolButtonLookClick();
+        GridMouseDown(kind, index.column(), index.row());
     });
     connect(Model(kind), &TImportGridModel::LabelEdited, this, [this] { table_.Clear(); });
     // A cell whose text does not fit shows it whole as the hint.
@@ -452,8 +455,8 @@ void TFormXML::hideProgress() {
 }
 
 void TFormXML::GridMouseDown(TImportKind kind, int column, int row) {
-    if (column == 0 && Model(kind)->Grid().ToggleMark(row))
-        Model(kind)->Refresh();
+    if (column == 0)
+        Model(kind)->ToggleMark(row);
     if (Model(kind)->Grid().HasMarks()) {
         BitBtnOk->setEnabled(true);
         BitBtnUpdate->setEnabled(true);
@@ -462,18 +465,12 @@ void TFormXML::GridMouseDown(TImportKind kind, int column, int row) {
 
 void TFormXML::ToolButtonNoSelClick() {
     commitLabelEditors();
-    TImportGridModel *model = Model(CurrentKind());
-    model->Grid().ClearMarks();
-    model->Refresh();
+    Model(CurrentKind())->ClearMarks();
 }
 
 void TFormXML::BitBtnDelRowClick() {
     commitLabelEditors();
-    QTableView *view = CurrentView();
-    TImportGridModel *model = Model(CurrentKind());
-    const int row = view->currentIndex().row();
-    if (model->Grid().DeleteRow(row))
-        model->Refresh();
+    Model(CurrentKind())->DeleteRow(CurrentView()->currentIndex().row());
 }
 
 void TFormXML::ToolButtonClearClick() {

@@ -30,6 +30,35 @@ void TImportGridModel::Refresh() {
     endResetModel();
 }
 
+bool TImportGridModel::ToggleMark(int row) {
+    if (!grid_.ToggleMark(row))
+        return false;
+    emit dataChanged(index(row, 0), index(row, 0), {Qt::CheckStateRole});
+    return true;
+}
+
+void TImportGridModel::ClearMarks() {
+    grid_.ClearMarks();
+    if (grid_.RowCount() > kImportFirstDataRow)
+        emit dataChanged(index(kImportFirstDataRow, 0), index(grid_.RowCount() - 1, 0),
+                         {Qt::CheckStateRole});
+}
+
+// The rows below move up one place and the last place goes: the current cell
+// keeps its place, on the row that moved into it (the row above when the
+// last row was deleted).
+bool TImportGridModel::DeleteRow(int row) {
+    if (row < kImportFirstDataRow || row >= grid_.RowCount())
+        return false;
+    const int last = grid_.RowCount() - 1;
+    beginRemoveRows({}, last, last);
+    grid_.DeleteRow(row);
+    endRemoveRows();
+    if (row < last)
+        emit dataChanged(index(row, 0), index(last - 1, grid_.ColCount() - 1));
+    return true;
+}
+
 int TImportGridModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : grid_.RowCount();
 }

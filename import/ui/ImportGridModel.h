@@ -16,6 +16,11 @@ public:
     const TImportGrid &Grid() const { return grid_; }
     // Call after the grid was changed outside the model.
     void Refresh();
+    // The grid's mark and row commands, telling the view only of the cells
+    // they change, so that its current cell and a press under way stay.
+    bool ToggleMark(int row);
+    void ClearMarks();
+    bool DeleteRow(int row);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

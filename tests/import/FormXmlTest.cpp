@@ -282,6 +282,60 @@ TEST_F(FormXmlTest, ALabelTypedIntoItsCellReachesTheToolBarCommands) {
     EXPECT_EQ(model->Grid().Cell(3, kImportLabelRow), QStringLiteral("10"));
 }
 
+// A click in the mark column makes its row current: the preview shows that row,
+// and "Удалить строку" deletes it and then the row that moved into its place.
+// A double click on a mark cell shows its row; each of its two presses toggles
+// the mark, which ends as it was. The clicks come through the window system.
+TEST_F(FormXmlTest, AClickedMarkCellIsTheRowTheCommandsTake) {
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.resize(800, 500);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    FileDialog::setNextFileName(writeFile("rows.csv", "A;B\r\nx;1\r\ny;2\r\nz;3\r\n"));
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(kImportLabelRow, 2), QStringLiteral("900"), Qt::EditRole);
+    QTableView *grid = form.StringGridCsv;
+    const auto markCell = [&](int row) {
+        return grid->viewport()->mapTo(&form, grid->visualRect(model->index(row, 0)).center());
+    };
+    const auto rows = [&] {
+        QStringList texts;
+        for (int r = kImportFirstDataRow; r < model->Grid().RowCount(); ++r)
+            texts << model->Grid().Cell(2, r);
+        return texts;
+    };
+    const auto previewed = [&]() -> std::string {
+        if (!FormForEntryMemo || !FormForEntryMemo->isVisible())
+            return msgbox::shown().isEmpty() ? "nothing shown"
+                                             : msgbox::shown().last().text.toStdString();
+        const TStringList &record = state_.Scratch[5];
+        return GetFieldValue(record, FindFieldOccurrence(record, 900, 1), "");
+    };
+    ASSERT_EQ(rows(), (QStringList{"A", "x", "y", "z"}));
+
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, markCell(5));
+    EXPECT_TRUE(model->Grid().IsMarked(5));
+    EXPECT_EQ(grid->currentIndex().row(), 5);
+    QTest::mouseClick(form.ToolButtonLook, Qt::LeftButton);
+    EXPECT_EQ(previewed(), "y");
+    delete FormForEntryMemo;
+
+    QTest::mouseClick(form.BitBtnDelRow, Qt::LeftButton);
+    EXPECT_EQ(rows(), (QStringList{"A", "x", "z"}));
+    QTest::mouseClick(form.BitBtnDelRow, Qt::LeftButton);
+    EXPECT_EQ(rows(), (QStringList{"A", "x"}));
+    EXPECT_EQ(grid->currentIndex().row(), 4) << "the last row went: the one above";
+
+    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, markCell(4));
+    EXPECT_FALSE(model->Grid().IsMarked(4));
+    EXPECT_EQ(previewed(), "x");
+    delete FormForEntryMemo;
+}
+
 // The import list is written back only when the server takes it: a user
 // without file rights is told that the list was not written.
 TEST_F(FormXmlTest, ImportListTheServerRefusesIsSaid) {

@@ -1,6 +1,9 @@
+#include "common/Codecs.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "tests/viewer/NavigatorFixture.h"
 #include "tests/viewer/PageScript.h"
+#include "viewer/NavigatorSettings.h"
 #include "viewer/ui/FullTextForm.h"
 #include "viewer/ui/NavigatorEntry.h"
 #include "viewer/ui/NavigatorSchemes.h"
@@ -43,12 +46,14 @@ protected:
         NavigatorServerTest::SetUp();
         if (HasFatalFailure())
             return;
+        plugins_ = NavigatorSettings().pluginLibraries;
         form_ = std::make_unique<TWebNavigatorForm>();
     }
     void TearDown() override {
         if (WebNavigatorForm == form_.get())
             WebNavigatorForm = nullptr;
         form_.reset();
+        NavigatorSettings().pluginLibraries = plugins_;
         NavigatorServerTest::TearDown();
     }
 
@@ -76,6 +81,7 @@ protected:
     }
 
     std::unique_ptr<TWebNavigatorForm> form_;
+    TStringList plugins_;
 };
 
 TEST_F(NavigatorForm, BackRestoresAPageAndItsTicksWithoutARequest) {
@@ -162,7 +168,7 @@ TEST_F(NavigatorForm, WebPagesGetNoCallbacks) {
 }
 
 TEST_F(NavigatorForm, PickerHandsBackTheTickedValues) {
-    open("KVORN:5,,KVCAT,weblist?LISTNAME=weblist.txt&PATH=10", 0);
+    open("KVORN:5,,KVCAT,weblist?LISTNAME=weblist.txt&PATH=10&CHECKNAME=LST", 0);
     ASSERT_TRUE(showsText(QStringLiteral("Электронные ресурсы")));
     js(QStringLiteral("document.querySelectorAll('input')[0].checked = true;"
                       "document.querySelectorAll('input')[2].checked = true"));
@@ -183,6 +189,45 @@ TEST_F(NavigatorForm, PickerHandsBackTheTickedValues) {
     form_->show();
     EXPECT_EQ(form_->Stack().size(), 1u);
     EXPECT_TRUE(form_->SelectedValues.IsEmpty());
+}
+
+// A page's selection boxes are the check boxes whose name holds the check name
+// an address gives. A page before any check name keeps the ticks it writes and
+// hands back none of its boxes; once it is given, the other boxes keep theirs.
+TEST_F(NavigatorForm, OnlyBoxesNamedByTheCheckNameAreSelected) {
+    NavigatorSettings().pluginLibraries.Append(cp1251UpperCase(KV_NAVIGATOR_PLUGIN));
+    // The plug-in writes the page: a flag the page ticks and a box to choose by.
+    const auto pluginPage = [](const std::string &marker, const std::string &extra) {
+        return "KVORN:11?USERDLLNAME=" KV_NAVIGATOR_PLUGIN "&USERFUNCTIONNAME=Page&USERDATA="
+               "%3Cinput%20type%3Dcheckbox%20name%3DFLAG%20value%3Df%20checked%3E"
+               "%3Cinput%20type%3Dcheckbox%20name%3DxSELx%20value%3Db%3E" +
+               marker + extra;
+    };
+    const auto ticked = [&](const char *name) {
+        return js(QStringLiteral("document.querySelector('input[name=%1]').checked")
+                      .arg(QLatin1String(name)))
+            .toBool();
+    };
+
+    open(pluginPage("first", ""), 0);
+    ASSERT_TRUE(showsText(QStringLiteral("first"))) << document().toStdString();
+    EXPECT_TRUE(ticked("FLAG"));
+    js(QStringLiteral("document.querySelector('input[name=xSELx]').checked = true"));
+    form_->OKBitBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !msgbox::shown().isEmpty(); }, 10000));
+    EXPECT_EQ(msgbox::shown().last().text, MessageTable().Message(1252));
+    EXPECT_TRUE(form_->isVisible());
+    form_->hide();
+
+    open(pluginPage("second", "&CHECKNAME=SEL"), 0);
+    ASSERT_TRUE(showsText(QStringLiteral("second"))) << document().toStdString();
+    EXPECT_TRUE(ticked("FLAG"));
+    EXPECT_FALSE(ticked("xSELx"));
+    js(QStringLiteral("document.querySelector('input[name=xSELx]').checked = true"));
+    form_->OKBitBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 10000));
+    ASSERT_EQ(form_->SelectedValues.Count(), 1);
+    EXPECT_EQ(form_->SelectedValues[0], "b");
 }
 
 // A picker whose caller keeps the address it was left on goes on there when

@@ -66,19 +66,20 @@ QToolButton *toolButton(QToolBar *bar, const char *name, QStyle::StandardPixmap 
     return button;
 }
 
-// Reads the page's check boxes (those whose name holds the check name), its
-// scroll position and its markup.
 // The navigator's own scripts run apart from the page's.
 constexpr quint32 kOurWorld = QWebEngineScript::ApplicationWorld;
 
 const QString kUnaskedSaveQuestion =
     QStringLiteral("Страница, а не ваш щелчок, просит записать или удалить запись. Выполнить?");
 
+// Reads the page's selection boxes (the check boxes whose name holds the check
+// name), its scroll position and its markup. Until a page names a check name
+// no box is a selection box: the boxes of a record form keep what they show.
 const char *kHarvestScript = R"JS(
 (function (check) {
     var r = { html: document.documentElement ? document.documentElement.innerHTML : '',
               scroll: Math.round(window.scrollY || 0), boxes: [] };
-    var inputs = document.querySelectorAll('input[type=checkbox]');
+    var inputs = check ? document.querySelectorAll('input[type=checkbox]') : [];
     for (var i = 0; i < inputs.length; i++)
         if ((inputs[i].name || '').indexOf(check) >= 0)
             r.boxes.push([inputs[i].value, inputs[i].checked]);
@@ -86,9 +87,10 @@ const char *kHarvestScript = R"JS(
 })(%1)
 )JS";
 
+// Ticks the selection boxes whose value is selected and unticks the others.
 const char *kApplyScript = R"JS(
 (function (check, values) {
-    var inputs = document.querySelectorAll('input[type=checkbox]');
+    var inputs = check ? document.querySelectorAll('input[type=checkbox]') : [];
     for (var i = 0; i < inputs.length; i++)
         if ((inputs[i].name || '').indexOf(check) >= 0)
             inputs[i].checked = values.indexOf(inputs[i].value) >= 0;
