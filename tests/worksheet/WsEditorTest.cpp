@@ -388,6 +388,34 @@ TEST_F(WsEditorTest, AWorksheetThatDoesNotParseIsReportedAndNotShown) {
     EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("BROKEN")));
 }
 
+// A worksheet the server does not have is the empty worksheet: the editor
+// opens on the free-fields page alone, and its fields can be edited there.
+TEST_F(WsEditorTest, AMissingWorksheetOpensTheFreeFieldsPageAlone) {
+    const int mfn = storeRecord({{200, "Без листа"}});
+    TStringList record = readRecord(mfn);
+    QStringList tabs;
+    QString title;
+    std::string stored;
+    const int result = edit(
+        record,
+        [&] {
+            for (int i = 0; i < WSForm->WSTabSet->count(); ++i)
+                tabs << WSForm->WSTabSet->tabText(i);
+            title = grid()->Cells(3, rowOf(QStringLiteral("200")));
+            WSForm->grab().save(ScreenshotPath(QStringLiteral("ws-free-fields-only.png")));
+            goTo(QStringLiteral("200"));
+            type(QStringLiteral("Исправлено"));
+            WSForm->PostCellToRecord();
+            stored = field(WsState().Record, 200);
+        },
+        "NOSUCHWS");
+    EXPECT_EQ(result, kWsClosed);
+    EXPECT_EQ(tabs, QStringList{QStringLiteral("Свободные поля")});
+    EXPECT_EQ(title, QStringLiteral("Без листа"));
+    EXPECT_EQ(stored, "Исправлено");
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+}
+
 TEST_F(WsEditorTest, RefusedBeforeWsInitAndWithoutDatabase) {
     resetWsStateForTest();
     TStringList record;
