@@ -247,6 +247,22 @@ void TWSForm::ReloadCellFromRecord() {
     StartDisplayTimer();
 }
 
+void TWSForm::restoreCellFromRecord() {
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid)
+        return;
+    ReloadCellFromRecord();
+    const QString value = grid->Cells(3, grid->Row());
+    // The radio choice shows the record's code checked again, or none for a
+    // code its menu lacks.
+    if (WSVarPanel->isVisible())
+        RestoreRadioValueMy(radio_, WideToAnsi(value));
+    else
+        setEditorText(value);
+    WsState().CellChanged = false;
+    UpdateEntryState();
+}
+
 void TWSForm::InsertRepeatAfter(int row) {
     TMyAdvStringGrid *grid = CurrentGrid();
     // A read-only record gets no new occurrence, whichever key or button asks.
@@ -461,18 +477,8 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
             }
             return true;
         }
-        if (WsState().CellChanged || WsState().RecordChanged) {
-            ReloadCellFromRecord();
-            const QString value = grid->Cells(3, grid->Row());
-            // The radio choice shows the record's code checked again, or
-            // none for a code its menu lacks.
-            if (WSVarPanel->isVisible())
-                RestoreRadioValueMy(radio_, WideToAnsi(value));
-            else
-                setEditorText(value);
-            WsState().CellChanged = false;
-            UpdateEntryState();
-        }
+        if (WsState().CellChanged || WsState().RecordChanged)
+            restoreCellFromRecord();
         return true;
     case Qt::Key_PageUp:
         if (alt)
