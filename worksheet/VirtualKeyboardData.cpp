@@ -110,7 +110,7 @@ const char16_t *const kVirtualKeyTable[kKeyboardLayoutCount][kVirtualKeyCount][4
         {u"'", u"\"", u"", u""},
         {u"Enter", u"Enter", u"Enter", u"Enter"},
         {u"Shift", u"Shift", u"Shift", u"Shift"},
-        {u"<", u">", u"", u""},
+        {u"", u"", u"", u""},
         {u"z", u"Z", u"", u""},
         {u"x", u"X", u"", u""},
         {u"c", u"C", u"", u""},

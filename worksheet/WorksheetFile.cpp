@@ -211,8 +211,10 @@ bool BuildWorksheet(TStringList lines, const TWorksheetReader &read, const TIniF
         return false;
     }
     // Everything below is sized from the counts only after they are checked
-    // against the lines that are there.
-    const int head = 2 * n + 1;
+    // against the lines that are there. A file that could not be read (or is
+    // empty) has no head at all: it is the empty worksheet, whose only page
+    // is the free-fields page.
+    const int head = lines.IsEmpty() ? 0 : 2 * n + 1;
     if (lines.Count() < head) {
         error = QStringLiteral("Рабочий лист короче своего заголовка");
         return false;

@@ -73,7 +73,9 @@ int ExpandPageIncludes(TStringList &lines, const TWorksheetReader &read, const s
 // the reason in error and the worksheet empty, when the page count, a line
 // count, a tag or a repeatable entry is not a number, the counts announce
 // more lines than the file holds, the worksheet has more than
-// kMaxWorksheetPages pages, or its includes fail as above.
+// kMaxWorksheetPages pages, or its includes fail as above. No lines at all (a
+// file that could not be read) give the empty worksheet: no pages, only the
+// free-fields page.
 bool BuildWorksheet(TStringList fileLines, const TWorksheetReader &read, const TIniFile *ini,
                     TWorksheet &worksheet, QString &error, const std::string &name = {});
 

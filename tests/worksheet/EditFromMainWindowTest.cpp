@@ -404,41 +404,54 @@ TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneCopiesFromTheRecordsOw
 
 // A provision table over several catalogues ([Main] DbNameForKKO) with no
 // mark: the edit button opens the current row's record in its row's
-// database, not every record of the link query.
+// database, not every record of the link query. A database without a
+// worksheet of its own (EBS) opens on the free-fields page alone.
 TEST_F(EditFromMainWindowTest, AnUnmarkedProvisionTableEditsTheCurrentRowInItsDatabase) {
     startWithLibrary();
     ASSERT_EQ(database_, "KVCAT");
-    const int mfn = storeRecordIn("VUZ", "DISC", "Строка таблицы");
-    ASSERT_GT(mfn, 0);
-    TBooksState &state = form_->State();
-    state.Settings.SetText(Key("DbNameForKKO"), database_);
-    state.Provision.TableDatabases.Clear();
-    state.Provision.TableDatabases.Append(database_);
-    state.Provision.TableDatabases.Append("VUZ");
-    state.Link.Query = TSearchQuery::PrefixFromSettings("T=");
-    // The row of the VUZ record (column 8: its index in the list plus 1).
-    TMyAdvStringGrid *table = form_->StrgTabLink;
-    form_->StrgLink->hide();
-    table->show();
-    table->SetColCount(9);
-    table->SetRowCount(3);
-    table->SetObject(0, 2, mfn);
-    table->SetObject(8, 2, 2);
-    table->setCurrentCell(2, 1);
+    const struct {
+        const char *database;
+        QString firstTab;
+    } cases[] = {{"VUZ", QStringLiteral("Учебный план")},
+                 {"EBS", QStringLiteral("Свободные поля")}};
+    for (const auto &c : cases) {
+        const int mfn = storeRecordIn(c.database, "DISC", "Строка таблицы");
+        ASSERT_GT(mfn, 0) << c.database;
+        TBooksState &state = form_->State();
+        state.Settings.SetText(Key("DbNameForKKO"), database_);
+        state.Provision.TableDatabases.Clear();
+        state.Provision.TableDatabases.Append(database_);
+        state.Provision.TableDatabases.Append(c.database);
+        state.Link.Query = TSearchQuery::PrefixFromSettings("T=");
+        // The row of the record (column 8: its database's index in the list plus 1).
+        TMyAdvStringGrid *table = form_->StrgTabLink;
+        form_->StrgLink->hide();
+        table->show();
+        table->SetColCount(9);
+        table->SetRowCount(3);
+        table->SetObject(0, 2, mfn);
+        table->SetObject(8, 2, 2);
+        table->setCurrentCell(2, 1);
 
-    QStringList captions;
-    std::string shownTitle, shownDatabase;
-    onShowings({[&] {
-        captions << WSForm->windowTitle();
-        const int f = FindFieldOccurrence(WsState().Record, 200, 1);
-        shownTitle = f > 0 ? WsState().Record[f + 3] : std::string();
-        shownDatabase = WsState().CurrentDatabase;
-        WSForm->EntryExitToolButton->click();
-    }});
-    editLink({});
-    EXPECT_EQ(captions, QStringList{QStringLiteral("Ввод/Корректировка")});
-    EXPECT_EQ(shownTitle, "Строка таблицы");
-    EXPECT_EQ(shownDatabase, "VUZ");
+        QStringList captions, tabs;
+        std::string shownTitle, shownDatabase;
+        onShowings({[&] {
+            captions << WSForm->windowTitle();
+            const int f = FindFieldOccurrence(WsState().Record, 200, 1);
+            shownTitle = f > 0 ? WsState().Record[f + 3] : std::string();
+            shownDatabase = WsState().CurrentDatabase;
+            for (int i = 0; i < WSForm->WSTabSet->count(); ++i)
+                tabs << WSForm->WSTabSet->tabText(i);
+            WSForm->EntryExitToolButton->click();
+        }});
+        editLink({});
+        EXPECT_EQ(captions, QStringList{QStringLiteral("Ввод/Корректировка")}) << c.database;
+        EXPECT_EQ(shownTitle, "Строка таблицы") << c.database;
+        EXPECT_EQ(shownDatabase, c.database);
+        ASSERT_FALSE(tabs.isEmpty()) << c.database;
+        EXPECT_EQ(tabs.first(), c.firstTab) << c.database;
+        EXPECT_EQ(tabs.size() == 1, c.firstTab == QStringLiteral("Свободные поля")) << c.database;
+    }
 }
 
 // A record the one-page dialog changed (the pane's flag) counts as changed in

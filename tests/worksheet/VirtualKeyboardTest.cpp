@@ -1,12 +1,12 @@
 // The on-screen keyboards: the shift states of the language keyboard, the
 // layouts a language list offers, the code keyboard's character sets and key
 // size, and both keyboards typing into the focused control of their target.
+#include "worksheet/VirtualKeyboard.h"
 #include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
 #include "tests/server/WaitFormFixture.h"
-#include "worksheet/VirtualKeyboard.h"
-#include "worksheet/ui/VirtualKeyboards.h"
 #include "tests/support/Screenshots.h"
+#include "worksheet/ui/VirtualKeyboards.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -76,6 +76,13 @@ TEST(VirtualKeyboardRules, ShiftCapsAndAltGrGiveTheirStates) {
     EXPECT_EQ(KeyText(rus, 42, 0), QStringLiteral("/"));
     EXPECT_EQ(KeyText(rus, 42, 1), QStringLiteral("|"));
     EXPECT_EQ(KeyText(12, 0, 0), QStringLiteral("һ"));
+    // The US layout: the grave accent and the tilde on key 0, and no key
+    // between left Shift and Z.
+    const int eng = 1;
+    EXPECT_EQ(KeyText(eng, 0, 0), QStringLiteral("`"));
+    EXPECT_EQ(KeyText(eng, 0, 1), QStringLiteral("~"));
+    for (int state = 0; state < 4; ++state)
+        EXPECT_EQ(KeyText(eng, 42, state), QString()) << state;
 }
 
 TEST(VirtualKeyboardRules, LanguageListsCharacterSetsAndKeySides) {

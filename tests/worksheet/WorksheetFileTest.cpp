@@ -274,6 +274,27 @@ TEST_F(WorksheetFileTest, PageRowsAndTheFreeFieldsPage) {
     EXPECT_EQ(rows[1].Value, QString());
 }
 
+// A worksheet file that could not be read (the server gives no lines) is the
+// empty worksheet: no pages, and every field of the record on the free-fields
+// page.
+TEST_F(WorksheetFileTest, AFileThatCouldNotBeReadIsTheEmptyWorksheet) {
+    TWorksheet ws;
+    QString error;
+    Files f;
+    ASSERT_TRUE(BuildWorksheet(TStringList(), f.reader(), nullptr, ws, error))
+        << error.toStdString();
+    EXPECT_EQ(ws.PageCount(), 0);
+    EXPECT_EQ(f.reads, 0);
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+    const TStringList r = record({{200, "t"}, {700, "a"}, {700, "b"}});
+    BuildFreeFieldsPage(ws, r);
+    const auto rows = PageRows(ws, 0, r, TStringList());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Name, QStringLiteral("200"));
+    EXPECT_EQ(rows[0].Value, QStringLiteral("t"));
+    EXPECT_EQ(rows[1].Name, QStringLiteral("700"));
+}
+
 TEST_F(WorksheetFileTest, WorksheetChoiceByTypeCode) {
     TWorksheetChoice choice;
     LoadWorksheetOptions(linesOf({"920", "2", "D+ DIS", "VU VUZ", "*****"}), "vuz", choice);

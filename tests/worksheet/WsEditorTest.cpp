@@ -89,12 +89,13 @@ void writeFixtures(SampleDataCopy &data) {
                        wsLine("902", "Меню", "0", "1", "m1") +
                        wsLine("600", "Структура", "0", "5", "SUB") + wsLine("-910", "Связанные") +
                        wsLine("911", "Связь", "0", "99") + wsLine("210", "Место"));
-    // MASKWS: a mask line of four digits near the top of a page longer than
-    // the window.
-    QString maskLines = wsLine("215", "Объём", "0", "9", "0000");
+    // MASKWS: a mask line of four digits and a protected one near the top of
+    // a page longer than the window.
+    QString maskLines = wsLine("215", "Объём", "0", "9", "0000") +
+                        wsLine("216", "Защищённый объём", "0", "!9", "0000");
     for (int i = 0; i < 40; ++i)
         maskLines += wsLine(QString::number(300 + i), QStringLiteral("Поле %1").arg(i));
-    data.writeFile(db + "MASKWS.WS", "1\nПоля\n41\n" + maskLines);
+    data.writeFile(db + "MASKWS.WS", "1\nПоля\n42\n" + maskLines);
 }
 
 class WsEditorTest : public ::testing::Test {
@@ -386,6 +387,34 @@ TEST_F(WsEditorTest, AWorksheetThatDoesNotParseIsReportedAndNotShown) {
     EXPECT_FALSE(shown);
     ASSERT_FALSE(msgbox::shown().isEmpty());
     EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("BROKEN")));
+}
+
+// A worksheet the server does not have is the empty worksheet: the editor
+// opens on the free-fields page alone, and its fields can be edited there.
+TEST_F(WsEditorTest, AMissingWorksheetOpensTheFreeFieldsPageAlone) {
+    const int mfn = storeRecord({{200, "Без листа"}});
+    TStringList record = readRecord(mfn);
+    QStringList tabs;
+    QString title;
+    std::string stored;
+    const int result = edit(
+        record,
+        [&] {
+            for (int i = 0; i < WSForm->WSTabSet->count(); ++i)
+                tabs << WSForm->WSTabSet->tabText(i);
+            title = grid()->Cells(3, rowOf(QStringLiteral("200")));
+            WSForm->grab().save(ScreenshotPath(QStringLiteral("ws-free-fields-only.png")));
+            goTo(QStringLiteral("200"));
+            type(QStringLiteral("Исправлено"));
+            WSForm->PostCellToRecord();
+            stored = field(WsState().Record, 200);
+        },
+        "NOSUCHWS");
+    EXPECT_EQ(result, kWsClosed);
+    EXPECT_EQ(tabs, QStringList{QStringLiteral("Свободные поля")});
+    EXPECT_EQ(title, QStringLiteral("Без листа"));
+    EXPECT_EQ(stored, "Исправлено");
+    EXPECT_TRUE(msgbox::shown().isEmpty());
 }
 
 TEST_F(WsEditorTest, RefusedBeforeWsInitAndWithoutDatabase) {
@@ -1148,6 +1177,39 @@ TEST_F(WsEditorTest, AnIncompleteMaskScrolledOutOfSightIsStillChecked) {
 // button held do not move it, and a move by the grid's own arrow keys posts
 // (a refused value keeps the row). Whatever the way, Save stores what the
 // cell shows.
+// With [Main] AdvEntry a mask line, which has no tool, still takes typed
+// digits (Backspace stays refused); a mask line the worksheet protects takes
+// none.
+TEST_F(WsEditorTest, WithAdvEntryAMaskLineStillTakesTypedDigits) {
+    ini_.WriteBool("Main", "AdvEntry", true);
+    ASSERT_EQ(library_->WsInit(ini_), 0);
+    const struct {
+        const char *row;
+        int tag;
+        std::string stored;
+    } cases[] = {{"Объём", 215, "1234"}, {"Защищённый объём", 216, "<none>"}};
+    for (const auto &c : cases) {
+        TStringList record;
+        InitNewRecord(record);
+        std::string stored;
+        bool maskShown = false;
+        edit(
+            record,
+            [&] {
+                goTo(QString::fromUtf8(c.row));
+                maskShown = WSForm->WSVarMask->isVisible();
+                QTest::keyClicks(WSForm->WSVarMask, QStringLiteral("1234"));
+                QTest::keyClick(WSForm->WSVarMask, Qt::Key_Backspace);
+                WSForm->PostCellToRecord();
+                stored = field(WsState().Record, c.tag);
+            },
+            "MASKWS");
+        EXPECT_TRUE(maskShown) << c.row;
+        EXPECT_EQ(stored, c.stored) << c.row;
+    }
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+}
+
 TEST_F(WsEditorTest, TheGridsOwnMovesNeverLeaveATypedValueBehind) {
     const auto scrollAway = [] {
         // The wheel over the grid scrolls the typed cell out of view: the

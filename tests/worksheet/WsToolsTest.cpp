@@ -77,7 +77,7 @@ protected:
         data_.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n");
         data_.writeFile(
             db + "TOOLWS.WS",
-            "1\nИнструменты\n12\n" + line("200", "Заглавие", "0", "1", "m1") +
+            "1\nИнструменты\n14\n" + line("200", "Заглавие", "0", "1", "m1") +
                 line("300", "Аннотация", "0", "4", "", "if v300:'плохо' then '1Нельзя' fi", "R; ") +
                 line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog") +
                 line("210", "Защищено", "0", "!1", "m1") +
@@ -88,7 +88,11 @@ protected:
                 line("240", "Таблица по формату", "1", "17", "'5,sub.wss'") +
                 line("610", "Рубрики", "1", "1", "m1") +
                 line("320", "Мемо по формату", "0", "17", "'4,'",
-                     "if v320:'плохо' then '1Нельзя' fi"));
+                     "if v320:'плохо' then '1Нельзя' fi") +
+                line("201", "Меню с проверкой", "1", "1", "m1",
+                     "if v201:'плохо' then '1Нельзя' fi") +
+                line("600", "Структура с проверкой", "1", "5", "sub.wss",
+                     "if v600:'плохо' then '1Нельзя' fi"));
         data_.writeFile(db + "navcyr.pft", "'KVORN:страница'");
         server_ = std::make_unique<TestServerProcess>(data_.path());
         ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
@@ -341,6 +345,81 @@ TEST_F(WsToolsTest, AMemoAFormatNamesIsShownAgainUntilTheCheckAccepts) {
     });
     // One refusal: the check's text, then message 640.
     EXPECT_EQ(msgbox::shown().size(), 2);
+}
+
+// A value the line's check refuses does not keep the line's tools shut: the
+// tool button, the "..." button and F3 post the cell (the refusal's two boxes
+// show once) and open the tool, whose value then replaces the refused one.
+TEST_F(WsToolsTest, ARefusedValueStillOpensTheLinesTool) {
+    int opened = 0;
+    RegisterPicker(TPickerKind::ValueChoice, [&](TPickerCall &call, QWidget *) {
+        ++opened;
+        EXPECT_EQ(call.CurrentValue, "плохо");
+        call.CurrentValue = "A";
+        return 1;
+    });
+    RegisterPicker(TPickerKind::MultiMenu, [&](TPickerCall &call, QWidget *) {
+        ++opened;
+        call.SelectedValues = {"B"};
+        return 1;
+    });
+    RegisterPicker(TPickerKind::SubfieldEditor, [&](TPickerCall &call, QWidget *) {
+        ++opened;
+        TStringList &record = WsState().Record;
+        SetFieldValue(record, FindFieldOccurrence(record, call.FieldTag, call.Occurrence),
+                      "^aновое");
+        return 1;
+    });
+    RegisterPicker(TPickerKind::TableInput, [&](TPickerCall &call, QWidget *) {
+        ++opened;
+        TStringList &record = WsState().Record;
+        SetFieldValue(record, FindFieldOccurrence(record, call.FieldTag, 1), "^aтаблица");
+        return 1;
+    });
+    const struct {
+        const char *row;
+        std::function<void()> open;
+        QString edit;
+        std::vector<std::string> stored;
+        int tag;
+    } cases[] = {
+        {"Меню с проверкой", [] { WSForm->WSVarBitBtn0->click(); }, "A", {"старое"}, 201},
+        {"Структура с проверкой",
+         [] { WSForm->WSVarBitBtn1->click(); },
+         "^aновое",
+         {"^aновое"},
+         600},
+        {"Меню с проверкой", [] { key(Qt::Key_F3); }, "B", {"старое", "B"}, 201},
+        // The table input rewrites the field as the record holds it: the
+        // refused text is given up, and refused only once.
+        {"Структура с проверкой", [] { key(Qt::Key_F3); }, "^aтаблица", {"^aтаблица"}, 600},
+    };
+    for (const auto &c : cases) {
+        msgbox::resetForTest();
+        opened = 0;
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 201, -1, "старое");
+        AddField(record, 600, -1, "старое");
+        QString shown;
+        std::vector<std::string> stored;
+        edit(record, [&] {
+            ASSERT_TRUE(goTo(QString::fromUtf8(c.row)));
+            WSForm->WSVarEdit->selectAll();
+            for (const QChar ch : QStringLiteral("плохо")) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(WSForm->WSVarEdit, &press);
+            }
+            c.open();
+            shown = WSForm->WSVarEdit->text();
+            for (int k = 1; field(c.tag, k) != "<none>"; ++k)
+                stored.push_back(field(c.tag, k));
+        });
+        EXPECT_EQ(opened, 1) << c.row;
+        EXPECT_EQ(msgbox::shown().size(), 2) << c.row;
+        EXPECT_EQ(shown, c.edit) << c.row;
+        EXPECT_EQ(stored, c.stored) << c.row;
+    }
 }
 
 // A navigator line's start address reaches the navigator in UTF-8, whether

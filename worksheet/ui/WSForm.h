@@ -283,6 +283,8 @@ private:
     bool editorPlaced(const QWidget *editor) const;
     QString editorText() const;
     void setEditorText(const QString &text);
+    // The cell and its editor take the record's value again (Esc).
+    void restoreCellFromRecord();
     void cellEdited();
     void radioClicked();
     // The key handler of the grids and the cell editors: true when it took the key.

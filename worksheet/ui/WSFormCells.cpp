@@ -251,6 +251,22 @@ void TWSForm::ReloadCellFromRecord() {
     StartDisplayTimer();
 }
 
+void TWSForm::restoreCellFromRecord() {
+    TMyAdvStringGrid *grid = CurrentGrid();
+    if (!grid)
+        return;
+    ReloadCellFromRecord();
+    const QString value = grid->Cells(3, grid->Row());
+    // The radio choice shows the record's code checked again, or none for a
+    // code its menu lacks.
+    if (WSVarPanel->isVisible())
+        RestoreRadioValueMy(radio_, WideToAnsi(value));
+    else
+        setEditorText(value);
+    WsState().CellChanged = false;
+    UpdateEntryState();
+}
+
 void TWSForm::InsertRepeatAfter(int row) {
     TMyAdvStringGrid *grid = CurrentGrid();
     // A read-only record gets no new occurrence, whichever key or button asks.
@@ -465,18 +481,8 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
             }
             return true;
         }
-        if (WsState().CellChanged || WsState().RecordChanged) {
-            ReloadCellFromRecord();
-            const QString value = grid->Cells(3, grid->Row());
-            // The radio choice shows the record's code checked again, or
-            // none for a code its menu lacks.
-            if (WSVarPanel->isVisible())
-                RestoreRadioValueMy(radio_, WideToAnsi(value));
-            else
-                setEditorText(value);
-            WsState().CellChanged = false;
-            UpdateEntryState();
-        }
+        if (WsState().CellChanged || WsState().RecordChanged)
+            restoreCellFromRecord();
         return true;
     case Qt::Key_PageUp:
         if (alt)
@@ -597,8 +603,13 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
         break;
     }
     // A character typed on a protected line opens the line's tool instead:
-    // its values come only from there.
+    // its values come only from there. A mask line that only [Main] AdvEntry
+    // protects has no tool: its mask edit takes the characters (Backspace,
+    // Delete and pasting stay refused above).
     if (prot && !event->text().isEmpty() && event->text()[0].unicode() >= 32 && !ctrl) {
+        const int line = currentLine();
+        if (WSVarMask->isVisible() && line >= 0 && !WsState().Worksheet.Protected(line))
+            return false;
         if (editable && WSVarEdit->isVisible()) {
             if (WSVarBitBtn1->isVisible())
                 WSVarBitBtn1Click();

@@ -164,10 +164,13 @@ void TWSForm::WSVarBitBtn0Click() {
         return;
     }
     const int line = currentLine();
-    if (line < 0 || !PostCellToRecord()) {
+    if (line < 0) {
         SetFocusToWS();
         return;
     }
+    // The cell is posted first; a value its check refuses (the boxes have
+    // said why) stays in the edit, and the tool still opens to replace it.
+    PostCellToRecord();
     TValueToolCall call = toolCall(line);
     // A mode format names the tool, with the parameter it computes; the memo
     // then runs its own loop, as on a memo line.
@@ -235,10 +238,13 @@ void TWSForm::WSVarBitBtn1Click() {
         return;
     const int line = currentLine();
     TMyAdvStringGrid *grid = CurrentGrid();
-    if (line < 0 || !grid || !PostCellToRecord()) {
+    if (line < 0 || !grid) {
         SetFocusToWS();
         return;
     }
+    // As for the tool button: a refused value stays in the edit, and the
+    // subfield editor opens on the occurrence the record holds.
+    PostCellToRecord();
     TWsState &s = WsState();
     const QString number = grid->Cells(2, grid->Row());
     const int k = number.isEmpty() ? 1 : number.toInt();
@@ -361,10 +367,10 @@ void TWSForm::MultiRepeatInput() {
     const int line = grid->Cells(4, first).toInt(&ok);
     if (!ok || first < 1)
         return;
-    if (!PostCellToRecord()) {
-        SetFocusToWS();
-        return;
-    }
+    // A value being typed goes into the record before the tool's values are
+    // added and the page is refilled; a value its check refuses does not stop
+    // the tool, whose values do not depend on it.
+    PostCellToRecord();
     TWsState &s = WsState();
     const int tag = s.Worksheet.Tag(line);
     TValueToolCall call = toolCall(line);
@@ -408,6 +414,10 @@ void TWSForm::tableInput(int firstRow, int line, const std::string &subWorksheet
         return;
     TWsState &s = WsState();
     TMyAdvStringGrid *grid = CurrentGrid();
+    // A value refused just before is given up: the table shows and rewrites
+    // the field's occurrences as the record holds them.
+    if (s.CellChanged)
+        restoreCellFromRecord();
     if (!GoToRow(firstRow) && grid->Row() != firstRow)
         return;
     if (!PostCellToRecord())
