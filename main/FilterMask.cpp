@@ -6,13 +6,6 @@
 
 namespace {
 
-std::string maskWithout(std::string value, std::string_view dropped) {
-    value.erase(std::remove_if(value.begin(), value.end(),
-                               [dropped](char c) { return dropped.find(c) != std::string::npos; }),
-                value.end());
-    return value;
-}
-
 const std::string &maskValueAt(const std::vector<std::string> &values, std::size_t column) {
     static const std::string empty;
     return column < values.size() ? values[column] : empty;
@@ -45,8 +38,16 @@ std::vector<TMaskColumn> ReadMaskColumns(const TStringList &worksheet) {
     return columns;
 }
 
-std::string MaskValueForSubfield(const std::string &value) {
-    return maskWithout(value, "^");
+TServerValue MaskValueForSubfield(const std::string &value) {
+    TServerValue built;
+    built.Value = value;
+    if (value.find('^') != std::string::npos) {
+        built.Fault = TValueFault::Delimiter;
+        built.Offending = '^';
+        return built;
+    }
+    built.Text = value;
+    return built;
 }
 
 std::string MaskColumnsText(const std::vector<TMaskColumn> &columns) {
@@ -100,17 +101,21 @@ TLinkMaskTexts BuildLinkMask(const std::vector<TMaskColumn> &columns,
         // string's literal: refused, never altered, when it cannot.
         const TJobLiteralValue literal = JobLiteral(typed);
         // A column without a search prefix narrows no query.
-        const TSearchQuery searchTerm = literal && !column.SearchPrefix.empty()
-                                            ? TSearchQuery(SearchTermFromAnsi(column.SearchPrefix, typed))
-                                            : TSearchQuery();
-        if (!literal || !searchTerm.Ok()) {
-            texts.Refused = !literal ? TServerValue(literal) : searchTerm.Refusal();
+        const TSearchQuery searchTerm =
+            literal && !column.SearchPrefix.empty()
+                ? TSearchQuery(SearchTermFromAnsi(column.SearchPrefix, typed))
+                : TSearchQuery();
+        const TServerValue subfield = MaskValueForSubfield(typed);
+        if (!literal || !searchTerm.Ok() || !subfield) {
+            texts.Refused = !literal           ? TServerValue(literal)
+                            : !searchTerm.Ok() ? searchTerm.Refusal()
+                                               : subfield;
             texts.MaskQuery.Clear();
             texts.ExtraConditions.Clear();
             texts.SubfieldString.clear();
             return texts;
         }
-        texts.SubfieldString += "^" + column.SubfieldCode + MaskValueForSubfield(typed);
+        texts.SubfieldString += "^" + column.SubfieldCode + subfield.Text;
         const std::string term = AnsiToUtf8Text(typed);
         if (!column.SearchPrefix.empty())
             texts.MaskQuery *= searchTerm;

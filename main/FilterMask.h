@@ -7,9 +7,9 @@
 // Typed values are 8-bit (code page 1251). The masked tables are the record
 // sets that the marks, the analogue launcher and batch jobs take, so a value
 // that would end the literal or the term it is put into (an apostrophe, a
-// double quote in a query term, a line break) refuses the mask with the value
-// named; only a "^" is dropped from the link subfield string (it would start a
-// subfield of its own).
+// double quote in a query term, a line break, a "^" in the link subfield
+// string, where it would begin a subfield of its own) refuses the mask with
+// the value named.
 #pragma once
 
 #include "common/SearchQuery.h"
@@ -38,8 +38,9 @@ struct TMaskColumn {
 // The columns of a table worksheet (line 0 the count, ten lines per column).
 std::vector<TMaskColumn> ReadMaskColumns(const TStringList &worksheet);
 
-// A typed value in the subfield string: a "^" would begin another subfield.
-std::string MaskValueForSubfield(const std::string &value);
+// A typed value in the subfield string: refused when it holds a "^", which
+// would end the value and begin another subfield.
+TServerValue MaskValueForSubfield(const std::string &value);
 
 // Search and transfer tables.
 struct TTableMaskTexts {

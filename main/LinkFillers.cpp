@@ -527,7 +527,9 @@ void FillLinkTablePage(TBooksState &state, TGridAccess &grid, int startRow,
 
 void DrawLinkTablePage(TBooksState &state, TGridAccess &grid, int startRow) {
     const TEntryContext &pane = state.CurrentPaneRecord();
-    for (int r = 0; r < grid.RowCount(); ++r) {
+    // Row 0 holds the column titles, which a page never draws over: the mask
+    // dialog, the column widths and the table view take them from there.
+    for (int r = 1; r < grid.RowCount(); ++r) {
         grid.ClearRowTexts(r, 1);
         for (int c = 0; c <= 2; ++c)
             grid.SetObject(c, r, 0);

@@ -80,7 +80,8 @@ void FillLinkTablePage(TBooksState &state, TGridAccess &grid, int startRow,
 void ReadTablePortions(TBooksState &state, const TGridAccess &grid, int startRow,
                        const TSearchQuery &query, const TSequentialCondition &seqExpr,
                        const std::string &format, int firstReadCount, const TRowSplit &how);
-// Draws the page of the table grid whose first row is table row startRow.
+// Draws the page of the table grid whose first row is table row startRow into
+// rows 1 on; the title row 0 stays.
 void DrawLinkTablePage(TBooksState &state, TGridAccess &grid, int startRow);
 
 // Appends the rows of formatted hits from line `from` of hits on (texts as the

@@ -453,6 +453,8 @@ private:
     bool setTableMode(int pane);
     void setDictionaryMode(int pane, int item);
     void loadLinkTableWorksheet();
+    // The link table's columns and their titles, from the columns in use.
+    void showLinkColumns();
     void showAnalogueCommands();
     void leftSelectionChanged();
     // Positions the search pane's table or dictionary on the key; the
@@ -571,7 +573,6 @@ private:
     void layoutProvisionHeader();
     void updateCurrentValuesPaging();
     void pageCurrentValues(bool next);
-    void showCurrentValuesTitles();
     TKKOLinkWidgets *kkoView_ = nullptr;
     QPointer<TForm4> ownForm4_;
     QPointer<TFormFilial> ownFormFilial_;

@@ -488,6 +488,13 @@ void TFormBooks::BitBtnMaskLinkClick() {
     TStringList lines;
     GetServerTextFile(kMarksWorksheetCode, db, WorksheetFileName(v.LinkTableWorksheet), lines);
     const std::vector<TMaskColumn> columns = ReadMaskColumns(lines);
+    // The table takes its columns and titles from the worksheet the mask
+    // reads, so that the mask names the columns the values filter.
+    if (!columns.empty()) {
+        StrgTabLink->SetColCount(static_cast<int>(columns.size()) + 1);
+        for (std::size_t d = 0; d < columns.size(); ++d)
+            StrgTabLink->SetCellText(static_cast<int>(d) + 1, 0, AnsiToWide(columns[d].Title));
+    }
     MaskForm->PrepareGrid(MaskForm->StrgMaskLink, marksTitles(StrgTabLink), marksMenus(columns));
     MaskForm->SetValues(MaskForm->StrgMaskLink, state_.MarksArea.LinkMask.SavedValues);
     if (columns.empty())

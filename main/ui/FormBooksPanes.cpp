@@ -320,11 +320,15 @@ void TFormBooks::loadLinkTableWorksheet() {
         v.LinkColumns = ReadTableWorksheet(lines);
     }
     if (!v.LinkColumns.empty()) {
-        showTableColumns(StrgTabLink, v.LinkColumns);
+        showLinkColumns();
         v.LinkRowFormat = TableRowFormat(v.LinkColumns);
         v.LinkKeySearch = true;
     }
     ToolButtonBuf->show();
+}
+
+void TFormBooks::showLinkColumns() {
+    showTableColumns(StrgTabLink, state_.Views.LinkColumns);
 }
 
 void TFormBooks::ComboBoxSchType1Change() {

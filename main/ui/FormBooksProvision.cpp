@@ -190,6 +190,9 @@ void TFormBooks::releaseProvisionView() {
         state_.Views.LinkColumns = savedLinkColumns_;
         savedLinkView_ = false;
     }
+    // The provision table laid its own columns over the link table's.
+    if (!state_.Views.LinkColumns.empty())
+        showLinkColumns();
     LabelLinkTitDop->hide();
     LinkScrollBar->hide();
     BriefRecScrollBar->raise();
@@ -457,7 +460,7 @@ void TFormBooks::ToolButton693Click() {
     for (const QString &title : layout.Titles)
         state_.Views.LinkColumns.push_back({WideToAnsi(title), {}, {}, {}});
     state_.Views.LinkRowFormat = layout.RowFormat;
-    StrgTabLink->SetColCount(static_cast<int>(layout.Titles.size()) + 1);
+    showLinkColumns();
 
     StrgLink->hide();
     StrgTabLink->show();
@@ -487,11 +490,9 @@ void TFormBooks::ToolButton693Click() {
     link.TableFilter.Clear();
     TGridAdapter grid(StrgTabLink);
     FillLinkTablePage(state_, grid, 0, link.Query, {}, layout.RowFormat);
-    showCurrentValuesTitles();
     updateCurrentValuesPaging();
 
     PanelLinkResize();
-    showCurrentValuesTitles();
     ToolButtonBuf->show();
     QAbstractItemModel *model = HeaderKKO->model();
     model->setHeaderData(2, Qt::Horizontal,
@@ -514,14 +515,6 @@ void TFormBooks::updateCurrentValuesPaging() {
     LinkTabPrevButton->setEnabled(StrgTabLink->Objects(1, 1) >= 1);
 }
 
-// The titles of the current-values table (its page is drawn over row 0 too).
-void TFormBooks::showCurrentValuesTitles() {
-    StrgTabLink->SetCellText(0, 0, {});
-    const std::vector<TTableColumn> &columns = state_.Views.LinkColumns;
-    for (int c = 1; c <= static_cast<int>(columns.size()); ++c)
-        StrgTabLink->SetCellText(c, 0, AnsiToWide(columns[static_cast<std::size_t>(c - 1)].Title));
-}
-
 void TFormBooks::pageCurrentValues(bool next) {
     if (!ToolButton693->isChecked() || provisionRequestRunning())
         return;
@@ -533,7 +526,6 @@ void TFormBooks::pageCurrentValues(bool next) {
     TGridAdapter grid(StrgTabLink);
     FillLinkTablePage(state_, grid, start, state_.Link.Query, {}, state_.Views.LinkRowFormat);
     state_.CurrentPane = pane;
-    showCurrentValuesTitles();
     updateCurrentValuesPaging();
 }
 

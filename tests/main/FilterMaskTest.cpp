@@ -124,6 +124,8 @@ TEST(FilterMaskTest, ValuesThatWouldEndTheirLiteralOrTermRefuseTheMask) {
         {{"", "A\"+\"B"}, TValueFault::None, TValueFault::DoubleQuote},
         {{"", "PHYS\r\nICS"}, TValueFault::LineBreak, TValueFault::LineBreak},
         {{"", "PHYSICS$"}, TValueFault::None, TValueFault::Truncation},
+        // A "^" is text in a literal and a term, but would begin a subfield of its own.
+        {{"", "A^B"}, TValueFault::None, TValueFault::Delimiter},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.values[0] + c.values[1]);
@@ -137,13 +139,15 @@ TEST(FilterMaskTest, ValuesThatWouldEndTheirLiteralOrTermRefuseTheMask) {
         EXPECT_EQ(link.Refused.Fault, c.link);
         EXPECT_EQ(link.MaskQuery.Text(), "");
         EXPECT_EQ(link.ExtraConditions.Count(), 0);
+        EXPECT_EQ(link.SubfieldString, "");
     }
-    // A double quote is text in a literal; only "^" is left out of the subfield string.
+    // The message names the value as typed.
+    const TLinkMaskTexts caret = BuildLinkMask(columns, {"", "A^B"}, prefix, false);
+    EXPECT_TRUE(ValueRefusalText(caret.Refused, false).contains(QStringLiteral("\"A^B\"")))
+        << ValueRefusalText(caret.Refused, false).toStdString();
+    // A double quote is text in a literal.
     const TTableMaskTexts quoted = BuildTableMask(columns, {"\"Jr\"", ""});
     EXPECT_EQ(quoted.FilterCondition.Text(), "IF S('!'v700^A'!'): '!\"Jr\"!' THEN ");
-    const TLinkMaskTexts caret = BuildLinkMask(columns, {"", "A^B"}, prefix, false);
-    EXPECT_EQ(caret.SubfieldString, "^KAB");
-    EXPECT_EQ(caret.MaskQuery.Text(), "(\"K=A^B\")");
 }
 
 namespace {

@@ -224,9 +224,17 @@ TEST_F(Fillers, TablePagesFromAnyRowWithTheirHitIndexes) {
     start();
     searchPane("KVCAT", SearchTerm("DISC=", "Математический анализ"));
     view_.table.SetRowCount(3); // two data rows: portions of 4 hits
+    // The title row is not a page's: every page leaves it as it was.
+    view_.table.SetCell(1, 0, QStringLiteral("Шифр"));
+    view_.table.SetCell(2, 0, QStringLiteral("Заглавие"));
+    const auto titlesKept = [this] {
+        return view_.table.Cells(1, 0) == QStringLiteral("Шифр") &&
+               view_.table.Cells(2, 0) == QStringLiteral("Заглавие");
+    };
     // A title of two lines spreads over two rows.
     const std::string format = "'&&&&&',v903,'&&&&&',v200^A,/,'*'";
     FillLinkTablePage(state_, view_.table, 0, query_, {}, format);
+    EXPECT_TRUE(titlesKept());
     const TEntryContext &pane = state_.Pane(kLinkPane);
     EXPECT_EQ(pane.TableRows.Count(), 8);
     EXPECT_EQ(view_.table.Objects(1, 1), 0);
@@ -241,6 +249,7 @@ TEST_F(Fillers, TablePagesFromAnyRowWithTheirHitIndexes) {
     EXPECT_EQ(view_.table.Objects(1, 1), 7);
     EXPECT_TRUE(view_.table.Cells(1, 2).isEmpty());
     EXPECT_EQ(view_.table.Objects(0, 2), 0);
+    EXPECT_TRUE(titlesKept());
 }
 
 TEST_F(Fillers, MultiDatabaseTableGroupsTheLinesOfEachRecord) {

@@ -151,6 +151,17 @@ void MainWindowTest::useContingentLinkTable(const QString &condition) {
     data_.setIni("MAIN", "Scalable", "0");
 }
 
+const QStringList MainWindowTest::kTwoLinkColumnTitles{QStringLiteral("Факультет"),
+                                                       QStringLiteral("Семестр")};
+
+void MainWindowTest::useTwoColumnLinkTable() {
+    data_.writeFile("databases/VUZ/Cont2.wss", "2\nA\nФакультет\n0\n\n0\n\n\n\nv68^A<>''\nv68^A\n"
+                                               "F\nСеместр\n0\n\n0\n\n\n\n\nv68^F\n");
+    data_.setIni("SearchKO", "ItemSecTab0", "Cont2");
+    data_.setIni("MAIN", "NameLinkStart", "VUZ");
+    data_.setIni("MAIN", "Scalable", "0");
+}
+
 void MainWindowTest::showTerms(const QStringList &terms) {
     TMyAdvStringGrid *grid = form_->StrG1;
     form_->LinkSelectionAttached = false;
@@ -186,4 +197,11 @@ QStringList MainWindowTest::loggedRequests(const QString &command) const {
             found.append(rest.section(QStringLiteral(" client="), 0, 0));
     }
     return found;
+}
+
+QStringList TitleRow(const TMyAdvStringGrid *grid, int fromColumn) {
+    QStringList titles;
+    for (int c = fromColumn; c < grid->ColCount(); ++c)
+        titles << grid->Cells(c, 0);
+    return titles;
 }

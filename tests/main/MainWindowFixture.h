@@ -54,6 +54,10 @@ protected:
     // shows its contingents as a table of one column, field 68, whose mask
     // condition format is `condition`; the window is not scaled.
     void useContingentLinkTable(const QString &condition);
+    // The same with two columns: the faculty (with a mask condition) and the
+    // semester of each contingent, kTwoLinkColumnTitles.
+    void useTwoColumnLinkTable();
+    static const QStringList kTwoLinkColumnTitles;
 
     // Set before start: the login dialog waits for the user (no prepared
     // login), and the start-up runs with the splash form as the program's.
@@ -72,3 +76,6 @@ protected:
 
 // The message file of the sample data, as the workstation reads it (code page 1251).
 void writeMessageFile(const QString &folder);
+
+// The texts of a grid's title row from the column on.
+QStringList TitleRow(const TMyAdvStringGrid *grid, int fromColumn);

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -498,6 +499,39 @@ TEST_F(PanesTest, TextsThePanesCannotShowWholeShowAsHints) {
     f.State().Link.DatabaseList.Append("KVCAT");
     f.State().Link.DatabaseList.Append("KVCAT2");
     EXPECT_EQ(HintUnderMouse(f.StrgLink, 1, 1), QStringLiteral("База данных KVCAT2"));
+}
+
+// The link table shows its worksheet's column titles over every page it
+// draws, and its mask names the same columns above the values it takes.
+TEST_F(PanesTest, TheLinkTableAndItsMaskShowTheColumnTitles) {
+    useTwoColumnLinkTable();
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 640);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(f.StrgTabLink->isVisible());
+    EXPECT_EQ(TitleRow(f.StrgTabLink, 1), kTwoLinkColumnTitles);
+    // Another discipline refills the table.
+    showTerms({QStringLiteral("Математический анализ"), QStringLiteral("Дискретная математика")});
+    f.StrG1->FocusCell(2, 2);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(f.LabelLinkTit->text().endsWith(QStringLiteral("Дискретная математика")));
+    ASSERT_FALSE(f.StrgTabLink->Cells(1, 1).isEmpty());
+    EXPECT_EQ(TitleRow(f.StrgTabLink, 1), kTwoLinkColumnTitles);
+    EXPECT_TRUE(f.grab().save(ScreenshotPath(QStringLiteral("link-table-titles.png"))));
+
+    // The mask takes the titles from the worksheet, whatever the table shows.
+    f.StrgTabLink->SetCellText(2, 0, {});
+    QStringList maskTitles;
+    onNextDialog([&maskTitles](QWidget *dialog) {
+        maskTitles = TitleRow(MaskForm->StrgMaskLink, 0);
+        EXPECT_TRUE(dialog->grab().save(ScreenshotPath(QStringLiteral("link-mask-titles.png"))));
+        MaskForm->reject();
+    });
+    f.ToolButtonMaskLink->click();
+    EXPECT_EQ(maskTitles, kTwoLinkColumnTitles);
+    EXPECT_EQ(TitleRow(f.StrgTabLink, 1), kTwoLinkColumnTitles);
 }
 
 // The link mask reads its query from the first hit again, however far the

@@ -382,6 +382,42 @@ TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
     EXPECT_EQ(form_->HeaderKKO->height(), 0);
 }
 
+// A provision table lays its own columns over the link table; released, the
+// link table shows its own columns and titles again.
+TEST_F(ProvisionWindow, ReleasedProvisionViewsGiveTheLinkTableItsColumnsBack) {
+    data_.writeFile("databases/KVCAT/Books.wss", "2\nA\nЗаглавие\n0\n\n0\n\n\n\n\nv200^A\n"
+                                                 "B\nВид\n0\n\n0\n\n\n\n\nv900\n");
+    data_.setIni("SearchKO", "ItemSecTabCat0", "Books");
+    startWithTestFaculty();
+    addRecord("KVCAT", {{200, "^AУчебник таблицы"},
+                        {691, testDiscipline("Д/О", 1, "01.01")},
+                        {693, "^D1^E20^F0.25^CO^B2025"},
+                        {910, "^AU^110"}});
+    selectDiscipline();
+    TMyAdvStringGrid *grid = form_->StrgTabLink;
+    ASSERT_TRUE(grid->isVisible());
+    const QStringList own{QStringLiteral("Заглавие"), QStringLiteral("Вид")};
+    ASSERT_EQ(TitleRow(grid, 1), own);
+    const struct {
+        const char *view;
+        std::function<void()> press, release;
+    } views[] = {
+        {"current values", [this] { form_->ToolButton693->click(); },
+         [this] { form_->ToolButton693->click(); }},
+        {"computed table", [this] { compute(); }, [this] { form_->ToolButtonKum->click(); }},
+    };
+    for (const auto &v : views) {
+        SCOPED_TRACE(v.view);
+        v.press();
+        ASSERT_NE(TitleRow(grid, 1), own);
+        v.release();
+        ASSERT_TRUE(linkRefillEnded());
+        ASSERT_TRUE(grid->isVisible());
+        EXPECT_EQ(TitleRow(grid, 1), own);
+        EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("Учебник таблицы"));
+    }
+}
+
 // A title click sorts the current values as it sorts any link table.
 TEST_F(ProvisionWindow, CurrentValuesSortByATitleClick) {
     startWithTestFaculty();

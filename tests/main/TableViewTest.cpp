@@ -359,6 +359,33 @@ TEST_F(TableViewWindow, FollowsTheDisciplineTheLinkPaneShows) {
     view.close();
 }
 
+// A link table of the university database is copied whole with its title
+// row: into the window, into the kept table and into the saved file.
+TEST_F(TableViewWindow, AWholeLinkTableKeepsItsTitleRow) {
+    useTwoColumnLinkTable();
+    start();
+    form_->resize(1000, 640);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(form_->StrgTabLink->isVisible());
+    form_->ToolButtonBuf->click();
+    TFormShowTab &view = *FormShowTab;
+    ASSERT_TRUE(view.isVisible());
+    ASSERT_FALSE(view.StringGrid1->Cells(1, 1).isEmpty());
+    EXPECT_EQ(TitleRow(view.StringGrid1, 1), kTwoLinkColumnTitles);
+
+    view.ComboBoxTab->setCurrentIndex(0);
+    view.ComboBoxTabChange();
+    EXPECT_EQ(TitleRow(view.StringGrid1, 1), kTwoLinkColumnTitles);
+    // The window shows the copy as a list: its first save form is the tab form.
+    const QString path =
+        save(QStringLiteral("w"), QStringLiteral("Сохранение файла в виде списка txt (*.txt)"));
+    const QStringList lines =
+        readAnsiFile(path + QStringLiteral(".txt")).split(QStringLiteral("\r\n"));
+    ASSERT_GT(lines.size(), 2);
+    EXPECT_EQ(lines[1], u'\t' + kTwoLinkColumnTitles.join(u'\t') + u'\t');
+    view.close();
+}
+
 TEST(TableViewHint, WholeTextOfAClippedCellOnly) {
     TBooksState state;
     TFormShowTab form(state);
