@@ -100,7 +100,10 @@ private:
     std::string mainHistory() const;
     // A stored coefficient read back: 0, with a notice, when it is no number.
     double storedValue(const std::string &occurrence, const char *code);
-    void fillLastAutumn(int row, const std::string &occurrence);
+    // The last-autumn columns from the previous autumn's occurrence: copies,
+    // students and the coefficient `coef` names, by default ^F (^N when ^F
+    // is empty).
+    void fillLastAutumn(int row, const std::string &occurrence, const char *coef = nullptr);
     void addSums(double selection, double all, double reduced);
     void recordWithoutFunds(int copies, int weighted);
     void recordWithFunds();
@@ -198,7 +201,7 @@ double TRecordRows::storedValue(const std::string &occurrence, const char *code)
     return 0;
 }
 
-void TRecordRows::fillLastAutumn(int row, const std::string &occurrence) {
+void TRecordRows::fillLastAutumn(int row, const std::string &occurrence, const char *coef) {
     if (l_.lastCopies < 0 || occurrence.empty())
         return;
     QString copies = utf8ToWide(GetSubfield(occurrence, "D"));
@@ -207,8 +210,10 @@ void TRecordRows::fillLastAutumn(int row, const std::string &occurrence) {
         copies += QStringLiteral(" (") + utf8ToWide(weighted) + QStringLiteral(")");
     table_.SetCell(l_.lastCopies, row, copies);
     table_.SetCell(l_.lastStudents, row, utf8ToWide(GetSubfield(occurrence, "E")));
-    const std::string f = GetSubfield(occurrence, "F");
-    table_.SetCell(l_.lastCoef, row, utf8ToWide(f.empty() ? GetSubfield(occurrence, "N") : f));
+    std::string last = GetSubfield(occurrence, coef ? coef : "F");
+    if (!coef && last.empty())
+        last = GetSubfield(occurrence, "N");
+    table_.SetCell(l_.lastCoef, row, utf8ToWide(last));
 }
 
 void TRecordRows::addSums(double selection, double all, double reduced) {
@@ -346,6 +351,14 @@ void TRecordRows::recordWithFunds() {
         v.studentsAll = single ? total.StudentsLastFundOut : total.StudentsAll;
         v.coefAll = single ? ratio(total.OutsideWeighted, v.studentsAll) : commonCoef;
         v.coefSelection = ratio(total.OutsideWeighted, v.studentsSelection);
+        // In spring the common copies' last autumn is the previous autumn's
+        // occurrence with ^M.
+        const std::string history =
+            !single && run_.spring()
+                ? lastAutumn([](const std::string &o) { return !GetSubfield(o, "M").empty(); })
+                : std::string();
+        const double annual =
+            annualValue(v.coefAll, history.empty() ? 0.0 : storedValue(history, "M"), false);
         if (!run_.storeMode) {
             const int row = addRow();
             table_.SetCell(2, row,
@@ -354,6 +367,12 @@ void TRecordRows::recordWithFunds() {
             table_.SetCell(l_.studentsSelection, row, number(v.studentsSelection));
             table_.SetCell(l_.studentsAll, row, number(v.studentsAll));
             table_.SetCell(l_.coefAll, row, coefCell(v.coefAll, false, false));
+            if (!single && run_.spring()) {
+                fillLastAutumn(row, history, "M");
+                if (l_.annual >= 0)
+                    table_.SetCell(l_.annual, row,
+                                   coefCell(hasHistory ? annual : v.coefAll, false, false));
+            }
         }
         std::string occurrence = "^D" + std::to_string(v.copies) + "^X!COM";
         if (v.weighted != v.copies)
@@ -361,12 +380,8 @@ void TRecordRows::recordWithFunds() {
         occurrence += v.studentsAll == 0 ? "^E0"
                                          : "^E" + std::to_string(v.studentsAll) +
                                                coefSubfield("M", v.coefAll, false);
-        if (!single && run_.spring() && hasHistory) {
-            const std::string history =
-                lastAutumn([](const std::string &o) { return !GetSubfield(o, "M").empty(); });
-            const double last = history.empty() ? 0.0 : storedValue(history, "M");
-            occurrence += coefSubfield("S", annualValue(v.coefAll, last, false), false);
-        }
+        if (!single && run_.spring() && hasHistory)
+            occurrence += coefSubfield("S", annual, false);
         occurrences_.push_back(occurrence);
     }
 

@@ -221,7 +221,8 @@ private:
     bool askDisciplineParameters(const QString &caption, std::string &cycles, std::string &field6);
     bool transferSpecialities(QListWidgetItem *entry, TStringList &protocol);
     bool transferDepartment(QListWidgetItem *entry, TStringList &protocol);
-    void stagedFaculties(TStringList &protocol);
+    // The staged faculties, each to its maker; false when no entry was one.
+    bool stagedFaculties(TStringList &protocol);
     void stagedDepartments(TStringList &protocol);
     void stagedSpecialities(TStringList &protocol, QString &caption);
     // Collapses every node of the level (0 the roots), dropping their children.

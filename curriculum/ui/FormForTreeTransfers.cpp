@@ -342,19 +342,20 @@ void TFormForTree::BitBtnMoveFakClick(QPushButton *button) {
     }
 }
 
-void TFormForTree::stagedFaculties(TStringList &protocol) {
+bool TFormForTree::stagedFaculties(TStringList &protocol) {
     const std::string form = FormListBoxMove->RecordedForm;
-    bool added = false;
+    bool taken = false, added = false;
     for (int i = 0; i < FormListBoxMove->ListBoxDiscMove->count(); ++i) {
         std::string name, code;
         if (!entryParts(FormListBoxMove->ListBoxDiscMove->item(i), name, code))
             continue;
+        taken = true;
         added = AddFacultyRecord(changeContext(), form, std::string(), std::string(), protocol,
                                  false, name, AnsiToUtf8Text(code)) ||
                 added;
     }
     if (!added)
-        return;
+        return taken;
     CurriculumTreesLoaded = false;
     refillList(BitBtnMoveFak);
     const int page = pageOfForm(form);
@@ -362,6 +363,7 @@ void TFormForTree::stagedFaculties(TStringList &protocol) {
         LoadFacultyTrees(page);
         PageControl1->setCurrentIndex(page);
     }
+    return true;
 }
 
 void TFormForTree::stagedDepartments(TStringList &protocol) {
@@ -442,10 +444,10 @@ void TFormForTree::ToolButton2Click() {
     TFormListBoxMove *staging = FormListBoxMove;
     staging->close();
     const std::string mode = staging->StagingMode;
+    // The protocol opens with its heading line, when the mode writes one, and
+    // is shown and logged with it even when the transfer made nothing.
     TStringList protocol;
     QString caption;
-    // The protocol's own first line, when the mode writes one.
-    int heading = 1;
     if (mode == "D") {
         staging->move(5, 5);
         std::string cycles, field6;
@@ -465,19 +467,18 @@ void TFormForTree::ToolButton2Click() {
         }
         collapseLevel(TreeViewKaf, 0);
     } else if (mode == "F") {
-        stagedFaculties(protocol);
         caption = "УПЛ: новый факультет ";
-        protocol.Insert(0, ansiOf("УПЛ: новый факультет "));
+        if (stagedFaculties(protocol))
+            protocol.Insert(0, ansiOf("УПЛ: новый факультет "));
     } else if (mode == "K") {
         stagedDepartments(protocol);
         caption = "УПЛ: новая кафедра ";
-        heading = 0;
     } else if (mode == "S") {
         stagedSpecialities(protocol, caption);
     }
     staging->RecordedFaculty.clear();
     staging->Discard();
-    if (protocol.Count() <= heading || !presentProtocol_)
+    if (protocol.IsEmpty() || !presentProtocol_)
         return;
     QStringList lines;
     for (const auto &line : protocol)

@@ -113,7 +113,8 @@ bool TCellEditorFollow::eventFilter(QObject *watched, QEvent *event) {
 void FitCellEditorWidgets(const QRect &rect, QWidget *panel, QWidget *mask, QWidget *edit,
                           QWidget *tool) {
     panel->setGeometry(rect);
-    mask->setGeometry(rect);
+    if (mask)
+        mask->setGeometry(rect);
     QRect editRect = rect;
     if (!tool->isHidden()) {
         const int width = std::min(rect.height() + 4, rect.width() / 2);
@@ -121,4 +122,10 @@ void FitCellEditorWidgets(const QRect &rect, QWidget *panel, QWidget *mask, QWid
         tool->setGeometry(editRect.right() + 1, rect.top(), width, rect.height());
     }
     edit->setGeometry(editRect);
+}
+
+bool CellCutOffAtBottom(const TMyAdvStringGrid *grid, int column, int row) {
+    const QRect cell = grid->CellRect(column, row);
+    const int bottom = grid->viewport()->height();
+    return cell.top() < bottom && cell.bottom() >= bottom;
 }

@@ -66,7 +66,13 @@ private:
 };
 
 // Sets a cell editor's widgets over the part of its cell that shows: the
-// radio panel and the mask edit over all of it, the text edit over what the
-// tool button, when it is shown, leaves at its right end.
+// radio panel and the mask edit (when the editor has one) over all of it, the
+// text edit over what the tool button, when it is shown, leaves at its right
+// end.
 void FitCellEditorWidgets(const QRect &rect, QWidget *panel, QWidget *mask, QWidget *edit,
                           QWidget *tool);
+
+// The grid shows the top of the cell and cuts off its bottom. Scrolled so, an
+// editor over the grid's rows makes the row above current, whose editor then
+// shows whole.
+bool CellCutOffAtBottom(const TMyAdvStringGrid *grid, int column, int row);

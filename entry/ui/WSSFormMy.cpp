@@ -380,11 +380,7 @@ void TWSSFormMy::resizeEvent(QResizeEvent *event) {
 
 bool TWSSFormMy::currentCellCutOff() const {
     const int row = WSSStringGrid->Row();
-    if (row < 1)
-        return false;
-    const QRect cell = WSSStringGrid->CellRect(1, row);
-    const int bottom = WSSStringGrid->viewport()->height();
-    return cell.top() < bottom && cell.bottom() >= bottom;
+    return row >= 1 && CellCutOffAtBottom(WSSStringGrid, 1, row);
 }
 
 void TWSSFormMy::done(int result) {

@@ -11,6 +11,8 @@
 #include "entry/EditMask.h"
 #include "entry/FileRefLines.h"
 #include "entry/RadioChoice.h"
+#include "entry/ui/CellEditorFollow.h"
+#include "entry/ui/EntryGridLook.h"
 #include "entry/ui/MaskCell.h"
 #include "main/BooksState.h"
 #include "main/ui/MnuPrivateForm.h"
@@ -94,6 +96,8 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
     WSSStringGrid->setObjectName("WSSStringGrid");
     prepareSettingsGrid(WSSStringGrid, 2, 2);
     WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SetTitleRowLookMy(WSSStringGrid);
+    MarkCurrentNameMy(WSSStringGrid, 0);
     WSSVarEdit = new QLineEdit(WSSStringGrid->viewport());
     WSSVarEdit->setObjectName("WSSVarEdit");
     WSSVarEdit->setStyleSheet(
@@ -174,8 +178,21 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
         if (QAbstractButton *b = radio_->button(id))
             WSSStringGrid->SetCellText(1, editedRow_, b->property("code").toString());
     });
-    connect(WSSStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { placeEditor(); });
+    // The editor stands over what shows of its cell as the grid scrolls or
+    // sizes, and hides while none of it shows.
+    follow_ = new TCellEditorFollow(
+        WSSStringGrid, {WSSVarEdit, WSSVarPanel, WSSVarBitBtn},
+        [this](const QRect &rect) {
+            FitCellEditorWidgets(rect, WSSVarPanel, nullptr, WSSVarEdit, WSSVarBitBtn);
+        },
+        [this] { WSSVarEdit->setFocus(); });
+    // Scrolled so that the current cell is cut off at the bottom, the row
+    // above becomes current, whose editor shows whole.
+    connect(WSSStringGrid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        const int row = WSSStringGrid->Row();
+        if (row > 1 && CellCutOffAtBottom(WSSStringGrid, 1, row))
+            WSSStringGrid->FocusCell(1, row - 1);
+    });
     WSSVarEdit->installEventFilter(this);
 
     const int points = localizeForm(this);
@@ -265,6 +282,7 @@ void TSetPrivateForm::WSSStringGridSelectCell(int row) {
     WSSVarEdit->hide();
     WSSVarPanel->hide();
     WSSVarBitBtn->hide();
+    follow_->Stop();
     editedRow_ = setting ? row : -1;
     if (!setting)
         return;
@@ -277,6 +295,7 @@ void TSetPrivateForm::WSSStringGridSelectCell(int row) {
     if (setting->Mode == 7)
         fillRadioChoice(*setting, value);
     placeEditor();
+    follow_->Reveal();
     WSSVarEdit->setFocus();
 }
 
@@ -348,29 +367,14 @@ void TSetPrivateForm::placeEditor() {
     const TPrivateSettingRow *setting = rowOf(editedRow_);
     if (!setting || !isVisible())
         return;
-    QRect cell = WSSStringGrid->CellRect(1, editedRow_);
-    cell.setWidth(std::min(cell.width(), WSSStringGrid->viewport()->width() - cell.left()));
-    WSSVarBitBtn->hide();
-    if (setting->Mode == 7) {
-        WSSVarEdit->setGeometry(cell);
-        WSSVarEdit->show();
-        WSSVarPanel->setGeometry(cell);
-        WSSVarPanel->show();
-        WSSVarPanel->raise();
-    } else if (HasTool(*setting)) {
-        // The tool button sits at the right of the edit, which gives up its width.
-        const int side = cell.height();
-        WSSVarEdit->setGeometry(cell.adjusted(0, 0, -side, 0));
-        WSSVarEdit->show();
-        WSSVarEdit->raise();
-        WSSVarBitBtn->setGeometry(cell.right() - side + 1, cell.top(), side, side);
-        WSSVarBitBtn->show();
-        WSSVarBitBtn->raise();
-    } else {
-        WSSVarEdit->setGeometry(cell);
-        WSSVarEdit->show();
-        WSSVarEdit->raise();
-    }
+    // A radio row's choice covers the edit, which keeps the focus under it;
+    // the tool button sits at the right of the edit, which gives up its width.
+    WSSVarEdit->show();
+    WSSVarPanel->setVisible(setting->Mode == 7);
+    WSSVarBitBtn->setVisible(setting->Mode != 7 && HasTool(*setting));
+    WSSVarPanel->raise();
+    WSSVarBitBtn->raise();
+    follow_->Follow(1, editedRow_);
 }
 
 void TSetPrivateForm::WSSVarEditChange(const QString &text) {
@@ -438,11 +442,6 @@ bool TSetPrivateForm::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TSetPrivateForm::resizeEvent(QResizeEvent *event) {
-    QDialog::resizeEvent(event);
-    placeEditor();
 }
 
 void TSetPrivateForm::ApplyBitBtnClick() {

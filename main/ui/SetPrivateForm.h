@@ -17,6 +17,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TBooksState;
+class TCellEditorFollow;
 class TMyAdvStringGrid;
 
 class TSetPrivateForm : public QDialog {
@@ -53,7 +54,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -68,6 +68,7 @@ private:
     TStringList worksheetLines_;
     std::vector<TPrivateSettingRow> rows_;
     QButtonGroup *radio_;
+    TCellEditorFollow *follow_;
     int editedRow_ = -1;
     bool returningToRow_ = false;
 };

@@ -356,17 +356,9 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
     connect(ToolButtonMove, &QToolButton::clicked, this, &TFormAnalog::ToolButtonMoveClick);
     connect(ToolButtonDel, &QToolButton::clicked, this, &TFormAnalog::ToolButtonDelClick);
     connect(ToolButtonURL, &QToolButton::clicked, this, &TFormAnalog::ToolButtonURLClick);
-    // Marks, statuses and sorting answer the left button only.
+    // Marks, statuses and sorting answer the presses of the left button.
     StringGrid1->viewport()->installEventFilter(this);
     StringGrid2->viewport()->installEventFilter(this);
-    connect(StringGrid1, &QTableWidget::cellPressed, this, [this](int row, int column) {
-        if (pressedButton_ == Qt::LeftButton)
-            StringGrid1MouseDown(row, column);
-    });
-    connect(StringGrid2, &QTableWidget::cellPressed, this, [this](int row, int column) {
-        if (pressedButton_ == Qt::LeftButton)
-            StringGrid2MouseDown(row, column);
-    });
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { StringGrid2DblClick(false, row); });
     connect(StringGrid2, &QTableWidget::cellDoubleClicked, this,
@@ -526,9 +518,26 @@ void TFormAnalog::ToolButtonURLClick() {
 }
 
 bool TFormAnalog::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonPress &&
-        (watched == StringGrid1->viewport() || watched == StringGrid2->viewport()))
-        pressedButton_ = static_cast<QMouseEvent *>(event)->button();
+    // The second press of a double click reaches the grid as the double
+    // click: it is a press too, so that a double click on a mark or a status
+    // changes it twice and leaves it as it was, while the viewer opens.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+        return QWidget::eventFilter(watched, event);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    for (TMyAdvStringGrid *grid : {StringGrid1, StringGrid2}) {
+        if (watched != grid->viewport() || mouse->button() != Qt::LeftButton)
+            continue;
+        int column = -1, row = -1;
+        const QPoint at = mouse->position().toPoint();
+        grid->MouseToCell(at.x(), at.y(), column, row);
+        if (column < 0 || row < 0)
+            continue;
+        if (grid == StringGrid1)
+            StringGrid1MouseDown(row, column);
+        else
+            StringGrid2MouseDown(row, column);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

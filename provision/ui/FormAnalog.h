@@ -88,8 +88,6 @@ private:
     TRecordViewer *viewer_ = nullptr;
     QTextEdit *scratch_;
     int savedPane_ = 0;
-    // The button of the last press on either grid.
-    Qt::MouseButton pressedButton_ = Qt::NoButton;
 };
 
 // The one analogue window, created by the start-up.

@@ -555,6 +555,22 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
 }
 
+// A staged transfer that makes nothing still shows its protocol, the heading
+// alone, and logs it: a faculty the form of study has already.
+TEST_F(FormForTreeTest, AStagedTransferThatMadeNothingStillShowsItsHeading) {
+    form_->show();
+    TFormListBoxMove *staging = form_->FormListBoxMove;
+    doubleClick(form_->ListBoxFak, entry(form_->ListBoxFak, "Факультет информационных"));
+    ASSERT_TRUE(staging->isVisible());
+    ASSERT_EQ(staging->windowTitle(), "Факультеты для формы обучения Д/О");
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_TRUE(msgbox::shown().back().text.startsWith("Факультет уже существует"));
+    EXPECT_EQ(heading_, "УПЛ: новый факультет ");
+    EXPECT_EQ(protocol_, QStringList{"УПЛ: новый факультет "});
+    EXPECT_TRUE(logText_.isEmpty()) << "logged under message number 1";
+}
+
 // A click on another form-of-study tab leaves the focus in the faculty list,
 // yet drops what was staged for the form before: the faculty staged next goes
 // to the form whose page shows, as the caption says.

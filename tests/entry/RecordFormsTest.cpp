@@ -42,17 +42,6 @@
 
 namespace {
 
-// The dark pixels inside a row's name cell, as the user sees them.
-int nameCellInk(TMyAdvStringGrid *grid, int row) {
-    const QImage image = grid->viewport()->grab().toImage();
-    const QRect cell = grid->CellRect(0, row).adjusted(1, 1, -2, -2);
-    int dark = 0;
-    for (int y = cell.top(); y <= cell.bottom(); ++y)
-        for (int x = cell.left(); x <= cell.right(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-    return dark;
-}
-
 std::vector<std::string> occurrences(const TStringList &record, int tag) {
     std::vector<std::string> out;
     for (int k = 1; k <= CountFieldOccurrences(record, tag); ++k)
@@ -211,7 +200,7 @@ TEST_F(RecordForms, TheOnePageDialogMarksTheNameCellOfTheCurrentRow) {
     TWsFormMy form;
     setUpOnePage(form, ws, pane);
     TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
-    const auto ink = [grid](int row) { return nameCellInk(grid, row); };
+    const auto ink = [grid](int row) { return NameCellInk(grid, 0, row); };
     actWhenReady(
         &form, [&] { return grid->RowCount() == 4 && form.WsVarEdit->isVisible(); },
         [&] {
@@ -1408,7 +1397,7 @@ TEST_F(RecordForms, TheSubfieldEditorDrawsItsTitleRowAndTheCurrentName) {
     TWSSFormMy form;
     prepareSubfields(form, "Rows.wss", "VUZ", record, 1);
     TMyAdvStringGrid *grid = form.WSSStringGrid;
-    const auto ink = [grid](int row) { return nameCellInk(grid, row); };
+    const auto ink = [grid](int row) { return NameCellInk(grid, 0, row); };
     actWhenReady(
         &form, [&] { return form.WSSVarEdit->isVisible(); },
         [&] {

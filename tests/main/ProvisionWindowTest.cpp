@@ -24,7 +24,9 @@
 #include "server/Commands.h"
 #include "tests/main/Lines.h"
 #include "tests/support/KeysToFocus.h"
+#include "tests/support/ScrolledEditor.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/TitleRowLook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -647,7 +649,8 @@ TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
 }
 
 // On the sample data: Down and Enter go one row at a time through every
-// setting, Up back, and each yes/no row offers its two answers.
+// setting, Up back, and each yes/no row offers its two answers. The titles
+// are white bold on grey, the current row's name bold.
 TEST_F(ProvisionWindow, TheKeysGoThroughEveryPersonalSettingOneRowAtATime) {
     start();
     ASSERT_TRUE(linkRefillEnded(10000));
@@ -658,10 +661,16 @@ TEST_F(ProvisionWindow, TheKeysGoThroughEveryPersonalSettingOneRowAtATime) {
         ASSERT_EQ(last, 7);
         ASSERT_TRUE(QTest::qWaitFor([settings] { return settings->WSSVarEdit->hasFocus(); },
                                     kActiveWaitMs));
+        ExpectWhiteOnTitleGrey(grid->viewport()->grab().toImage(), grid->CellRect(1, 0));
+        const int firstCurrent = NameCellInk(grid, 0, 1), secondLeft = NameCellInk(grid, 0, 2);
         std::vector<int> rows{grid->Row()};
         std::vector<int> choices;
         for (int step = 1; step < last; ++step) {
             keyToFocus(step % 2 ? Qt::Key_Down : Qt::Key_Return);
+            if (step == 1) {
+                EXPECT_GT(firstCurrent, NameCellInk(grid, 0, 1)) << "the current name is bold";
+                EXPECT_GT(NameCellInk(grid, 0, 2), secondLeft) << "the current name is bold";
+            }
             rows.push_back(grid->Row());
             if (settings->WSSVarPanel->isVisible())
                 choices.push_back(
@@ -678,6 +687,56 @@ TEST_F(ProvisionWindow, TheKeysGoThroughEveryPersonalSettingOneRowAtATime) {
             rows.push_back(grid->Row());
         }
         EXPECT_EQ(rows, (std::vector<int>{6, 5, 4, 3, 2, 1}));
+        ran = true;
+    });
+    form_->ToolButtonSetPrive->click();
+    EXPECT_TRUE(ran);
+}
+
+// More settings than the window shows: scrolled so that the current row goes
+// under the titles, its editor hides and what is typed reaches no setting;
+// scrolled back, the editor is over it with the focus. Scrolled until the
+// current cell is cut off at the bottom, the row above becomes current.
+TEST_F(ProvisionWindow, ScrollingThePersonalSettingsKeepsTheEditorOverAShownCell) {
+    QString worksheet = QStringLiteral("6\n");
+    for (int n = 1; n <= 6; ++n) {
+        worksheet += QStringLiteral("Row%1\nНастройка %1\n0\n\n0\n\n\n\n\n\n").arg(n);
+        data_.setIni("PRIVATE", QStringLiteral("Row%1").arg(n), QStringLiteral("v%1").arg(n));
+    }
+    data_.writeFile("system/SetPriv.WSS", worksheet);
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    bool ran = false;
+    onSettingsDialog([&ran](TSetPrivateForm *settings) {
+        TMyAdvStringGrid *grid = settings->WSSStringGrid;
+        ASSERT_EQ(grid->RowCount(), 7);
+        ASSERT_TRUE(QTest::qWaitFor([settings] { return settings->WSSVarEdit->hasFocus(); },
+                                    kActiveWaitMs));
+        const int rowHeight = grid->rowHeight(1);
+        // The titles, three rows and half of a fourth.
+        ASSERT_TRUE(SizeGridViewport(settings, grid, Qt::Vertical,
+                                     grid->rowHeight(0) + 3 * rowHeight + rowHeight / 2));
+        QScrollBar *bar = grid->verticalScrollBar();
+        WheelSteps(grid->viewport(), Qt::Vertical);
+        ASSERT_GT(bar->value(), 0);
+        ASSERT_EQ(grid->Row(), 1);
+        ExpectEditorOverShownCell(grid, "scrolled down");
+        typeKeys(QStringLiteral("Z"));
+        EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("v1"));
+        WheelSteps(grid->viewport(), Qt::Vertical, -1);
+        ASSERT_EQ(bar->value(), 0);
+        ExpectEditorShownAndFocused(grid, "scrolled back");
+
+        for (int i = 0; i < 5; ++i)
+            keyToFocus(Qt::Key_Down);
+        ASSERT_EQ(grid->Row(), 6);
+        for (int value = bar->value() - 1; value >= 0 && grid->Row() == 6; --value)
+            bar->setValue(value);
+        EXPECT_EQ(grid->Row(), 5);
+        EXPECT_TRUE(grid->ScrolledArea().contains(grid->CellRect(1, 5)));
+        ExpectEditorShownAndFocused(grid, "scrolled up");
+        EXPECT_TRUE(
+            settings->grab().save(ScreenshotPath(QStringLiteral("set-private-scrolled.png"))));
         ran = true;
     });
     form_->ToolButtonSetPrive->click();

@@ -9,6 +9,7 @@
 #include "controls/DesktopHandler.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/AnalogLauncher.h"
+#include "main/Subsystems.h"
 #include "provision/ui/FormAnalog.h"
 #include "server/Commands.h"
 #include "tests/provision/ProvisionFixture.h"
@@ -17,7 +18,9 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QWindow>
 #include <initializer_list>
 
 namespace {
@@ -458,6 +461,60 @@ TEST_F(AnalogTest, OnlyTheLeftButtonMarksChangesStatusesAndSorts) {
     EXPECT_NE(column0(form.StringGrid2), statuses);
     press(form.StringGrid1, 1, Qt::LeftButton);
     EXPECT_NE(column0(form.StringGrid1), marks);
+}
+
+// A double click on a mark or a status is two presses: the cell ends as it was
+// ("0" is an empty cell's meaning; a linked analogue asks its question once,
+// for the first press), and the viewer shows the row's record.
+TEST_F(AnalogTest, ADoubleClickOnAMarkOrAStatusIsTwoPressesAndShowsTheRecord) {
+    struct CountingViewer : TRecordViewer {
+        void ShowRecords(int, const std::string &) override { ++shown; }
+        void Raise() override {}
+        void Close() override {}
+        void ShowText(const TStringList &) override {}
+        void HideReaderBookAnalogButtons() override {}
+        void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {}
+        int shown = 0;
+    } viewer;
+    TFormAnalog form(state);
+    form.SetRecordViewer(&viewer);
+    // Sample MFN 1 lists MFN 3 as its analogue; MFN 2 is a candidate.
+    form.Launch(start({1}, {2, 3, 1}));
+    form.resize(1000, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QWindow *window = form.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const struct {
+        const char *what;
+        TMyAdvStringGrid *grid;
+        int row;
+        int questions;
+    } cases[] = {{"candidate", form.StringGrid2, 2, 0},
+                 {"linked analogue", form.StringGrid2, 1, 1},
+                 {"691 occurrence", form.StringGrid1, 1, 0}};
+    const auto meaning = [](const QString &cell) {
+        return cell == QStringLiteral("0") ? QString() : cell;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMyAdvStringGrid *grid = c.grid;
+        ASSERT_LT(c.row, grid->RowCount());
+        const QString before = meaning(grid->Cells(0, c.row));
+        const int mfn = grid->Objects(0, c.row);
+        ASSERT_GT(mfn, 0);
+        const int shown = viewer.shown;
+        msgbox::resetForTest();
+        msgbox::setNextAnswer(msgbox::Yes);
+        const QPoint at = grid->visualRect(grid->model()->index(c.row, 0)).center();
+        QTest::mouseDClick(window, Qt::LeftButton, {}, grid->viewport()->mapTo(&form, at));
+        EXPECT_EQ(meaning(grid->Cells(0, c.row)), before);
+        EXPECT_EQ(msgbox::shown().size(), c.questions);
+        EXPECT_EQ(viewer.shown, shown + 1);
+        ASSERT_EQ(state.Viewer.ViewMfns.Count(), 2);
+        EXPECT_EQ(state.Viewer.ViewMfns[1], std::to_string(mfn));
+        // The next double click is not taken for the end of this one.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+    }
 }
 
 TEST_F(AnalogTest, CandidateGridHintsTheWholeTextOfAClippedCell) {

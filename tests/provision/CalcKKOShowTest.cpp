@@ -312,7 +312,16 @@ TEST_F(ProvisionTest, SpringTableWithLastAutumnAndTheAnnualCoefficient) {
     const int b1 = add("KVCAT", {{691, spring}, {910, "^AU^18"}, {692, history}});
     const int b2 = add("KVCAT", {{691, spring}, {692, history}});
     const int b3 = add("KVCAT", {{691, spring}, {910, "^AU^18"}});
-    listRecords({b1, b2, b3});
+    // Two funds and copies outside them: the common copies' last autumn is
+    // the occurrence with ^M.
+    const int b4 = add("KVCAT", {{691, spring},
+                                 {910, "^AU^16"},
+                                 {910, "^AU^14^TЗ/О"},
+                                 {910, "^AU^12^TАБ"},
+                                 {692, "^AЗ/О^D4^E20^F0.20^CO^B2025/2026"},
+                                 {692, "^D5^K7^X!COM^E25^M0.50^CO^B2025/2026"},
+                                 {692, "^X!NOFOND^D12^E20^N0.60^P0.60^CO^B2025/2026"}});
+    listRecords({b1, b2, b3, b4});
     show();
     EXPECT_EQ(halfYear, "9");
     EXPECT_EQ(engine.Table.ColCount(), 15);
@@ -326,6 +335,8 @@ TEST_F(ProvisionTest, SpringTableWithLastAutumnAndTheAnnualCoefficient) {
               "Книга " + std::to_string(b2) + "| - |9 (11)|20|0.80||-|20|-|20|-||-|0.80");
     EXPECT_EQ(row(rowOf(b3)),
               "Книга " + std::to_string(b3) + "| - |||||8|20|0.40|20|0.40||0.40|0.40");
+    EXPECT_EQ(row(rowOf(b4, 2)), "|Общие экз-ры|5 (7)|25|0.50||6|20||20|0.30|||0.40");
+    EXPECT_EQ(row(rowOf(b4, 3)), "|Без учета фондов|12|20|0.60||12|20|0.60|20|0.60||0.60|0.60");
 }
 
 TEST_F(ProvisionTest, FurtherDatabasesAreSearchedAgain) {

@@ -1,4 +1,4 @@
-// The look of the editors' title rows in a grabbed grid.
+// The look of the editors' title rows and current names in a grabbed grid.
 #pragma once
 
 #include "controls/MyAdvStringGrid.h"
@@ -33,4 +33,16 @@ inline bool DrawnOnBackground(const QImage &cell) {
             if (cell.pixel(x, y) != background)
                 return true;
     return false;
+}
+
+// The dark pixels inside a row's name cell, as the user sees them: more in
+// the current row's bold name than in the same name left.
+inline int NameCellInk(TMyAdvStringGrid *grid, int nameColumn, int row) {
+    const QImage image = grid->viewport()->grab().toImage();
+    const QRect cell = grid->CellRect(nameColumn, row).adjusted(1, 1, -2, -2);
+    int dark = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    return dark;
 }
