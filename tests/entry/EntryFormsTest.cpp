@@ -18,10 +18,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -338,6 +342,63 @@ TEST_F(EntryForms, PastingGivesTextAtTheCaretAndAPictureAsItsEncodedFile) {
     QApplication::clipboard()->clear();
 }
 
+// A protected row changes only through its tool: its editor's own context
+// menu offers no paste, cut or delete, and a drop brings nothing; the open row
+// below takes both.
+TEST_F(EntryForms, AProtectedRowTakesNoTextFromItsEditorsMenuOrADrop) {
+    putWorksheet("Menu.wss",
+                 {{"A", "Защищённая", "!0", "", "", "'5'"}, {"B", "Открытая", "0", "", "", ""}});
+    prepare("Menu.wss");
+    form_->show();
+    QApplication::clipboard()->setText(QStringLiteral("ВСТАВКА"));
+    const struct {
+        int row;
+        bool open;
+    } rows[] = {{1, false}, {2, true}};
+    for (const auto &r : rows) {
+        QLineEdit *edit = form_->WSSVarEdit;
+        ASSERT_EQ(form_->WSSStringGrid->Row(), r.row);
+        ASSERT_TRUE(edit->isVisible());
+        const QString before = cell(r.row);
+        const QPoint at = edit->rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &menuEvent);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QStringList editing;
+        QAction *paste = nullptr;
+        for (QAction *action : menu->actions()) {
+            const QString name =
+                action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+            if (action->isEnabled() && (name == "Paste" || name == "Cut" || name == "Delete"))
+                editing << name;
+            if (action->isEnabled() && name == "Paste")
+                paste = action;
+        }
+        ASSERT_FALSE(menu->actions().isEmpty());
+        if (paste)
+            paste->trigger();
+        menu->close();
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("ТАЩИ"));
+        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        if (r.open) {
+            EXPECT_TRUE(editing.contains("Paste"));
+            EXPECT_EQ(cell(r.row), QStringLiteral("ВСТАВКАТАЩИ"));
+        } else {
+            EXPECT_TRUE(editing.isEmpty()) << editing.join(',').toStdString();
+            EXPECT_EQ(cell(r.row), before);
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    form_->OKBitBtnClick();
+    EXPECT_EQ(field1(), "^A5^BВСТАВКАТАЩИ");
+    QApplication::clipboard()->clear();
+}
+
 // The menu a parameter names is read as named (a namesake with ".mnu" is
 // another file), and its last code line without a text is no row.
 TEST_F(EntryForms, TheMenuPageReadsTheFileAsNamedAndShowsNoLoneCodeLine) {
@@ -457,6 +518,41 @@ TEST_F(EntryForms, EscRestoresAChangedRowAndThenCloses) {
     EXPECT_TRUE(openAfterEsc);
     EXPECT_TRUE(closedBySecondEsc);
     EXPECT_EQ(field1(), "^AФИТ");
+}
+
+// A click on the title row neither leaves nor checks the row being edited,
+// and OK checks it: an incomplete mask entry is refused by Down, by OK after
+// the click, and the dialog answers once Esc undid it.
+TEST_F(EntryForms, ATitleClickKeepsTheRowAndOkStillChecksIt) {
+    putWorksheet("Year.wss",
+                 {{"A", "Год", "9", "0000", "", ""}, {"B", "Примечание", "0", "", "", ""}});
+    prepare("Year.wss");
+    msgbox::resetForTest();
+    TMyAdvStringGrid *grid = form_->WSSStringGrid;
+    std::size_t boxesAfterTitle = 0;
+    bool openAfterOk = false;
+    actWhenReady(
+        form_.get(), [this] { return form_->WSSVarMask->isVisible(); },
+        [&] {
+            QTest::keyClick(form_->WSSVarMask, Qt::Key_3);
+            QTest::keyClick(form_->WSSVarMask, Qt::Key_Down);
+            ASSERT_EQ(msgbox::shown().size(), 1u);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 0).center());
+            boxesAfterTitle = msgbox::shown().size();
+            EXPECT_EQ(grid->Row(), 1);
+            EXPECT_TRUE(form_->WSSVarMask->isVisible());
+            EXPECT_EQ(form_->focusWidget(), form_->WSSVarMask);
+            form_->OKBitBtnClick();
+            openAfterOk = form_->isVisible();
+            QTest::keyClick(form_->WSSVarMask, Qt::Key_Escape);
+            form_->OKBitBtnClick();
+        });
+    EXPECT_EQ(form_->exec(), QDialog::Accepted);
+    EXPECT_EQ(boxesAfterTitle, 1u) << "the title click checks nothing";
+    EXPECT_TRUE(openAfterOk);
+    ASSERT_EQ(msgbox::shown().size(), 2u);
+    EXPECT_EQ(msgbox::shown()[1].text, QStringLiteral("Invalid data. Press Escape"));
+    EXPECT_EQ(field1(), "") << "nothing of the refused entry is written";
 }
 
 // One dialog used with a worksheet of one row and then of four, as a user

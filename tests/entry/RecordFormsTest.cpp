@@ -235,6 +235,33 @@ TEST_F(RecordForms, TheOnePageDialogMarksTheNameCellOfTheCurrentRow) {
     EXPECT_EQ(occurrences(record_, 10), (std::vector<std::string>{"a", "b"}));
 }
 
+// A click on the title row leaves the value cell current with its editor,
+// into which typing goes on.
+TEST_F(RecordForms, TheOnePageDialogsTitleClickKeepsTheValueCellAndItsEditor) {
+    TStringList ws = onePageWorksheet({"10", "Автор",    "0", "0", "0", "", "", "", "", "", //
+                                       "20", "Заглавие", "0", "0", "0", "", "", "", "", ""});
+    AddField(record_, 10, -1, "a");
+    AddField(record_, 20, -1, "b");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 3 && form.WsVarEdit->isVisible(); },
+        [&] {
+            QTest::keyClick(form.WsVarEdit, Qt::Key_Down);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 0).center());
+            EXPECT_EQ(grid->Row(), 2);
+            EXPECT_EQ(grid->Col(), 2);
+            EXPECT_TRUE(form.WsVarEdit->isVisible());
+            EXPECT_EQ(form.focusWidget(), form.WsVarEdit);
+            QTest::keyClicks(form.focusWidget(), QStringLiteral("c"));
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 20), std::vector<std::string>{"bc"});
+}
+
 // A page of more rows than the dialog shows scrolls below its title row, which
 // stays; the value editor goes down with the current row and never covers it.
 TEST_F(RecordForms, TheOnePageDialogScrolledDownKeepsItsTitleRow) {
