@@ -21,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -449,6 +451,120 @@ TEST_F(EntryForms, TheMenuPageOffersPairsBeforeTheEndAndSortsBySearchColumn) {
     });
     ASSERT_EQ(choice_->exec(), QDialog::Accepted);
     EXPECT_EQ(choice_->Value, "как было") << "the rubricator page returns the value unchanged";
+}
+
+// A title click never takes the chosen row. With a search column the other
+// title sorts the rows by the grids' sort (codes ascending, texts in the
+// alphabet's order, Ё after Е), the chosen row going with its data, and the
+// key field searches in that order; without one a title does nothing.
+TEST_F(EntryForms, AMenuTitleClickKeepsTheChosenRowAndTheKeySearchFollowsTheSort) {
+    putFile("z.mnu", {"1", "Ёлка", "2", "Ель", "3", "Жук", "4", "арбуз"});
+    putFile("vid.mnu", {"У", "Учебник", "П", "Пособие", "М", "Монография"});
+    TMyAdvStringGrid *grid = choice_->MNUStringGrid;
+    const auto column = [grid](int c) {
+        QStringList texts;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            texts << grid->Cells(c, r);
+        return texts.join(',');
+    };
+    const auto clickTitle = [grid](int c) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(c, 0).center());
+    };
+    const auto chosen = [grid] { return grid->Cells(0, grid->Row()); };
+    choice_->InputMode = 1;
+    choice_->ModeParameter = "z.mnu\\db\\2";
+    choice_->Value = "3";
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return grid->RowCount() == 5 && choice_->KeyEdit->isVisible(); }));
+        EXPECT_EQ(column(1), QStringLiteral("Ёлка,арбуз,Ель,Жук")) << "the load's byte order";
+        EXPECT_EQ(chosen(), QStringLiteral("3"));
+        clickTitle(0);
+        EXPECT_EQ(column(0), QStringLiteral("1,2,3,4"));
+        EXPECT_EQ(chosen(), QStringLiteral("3"));
+        clickTitle(0); // the search column's own title
+        EXPECT_EQ(chosen(), QStringLiteral("3"));
+        clickTitle(1);
+        EXPECT_EQ(column(1), QStringLiteral("арбуз,Ель,Ёлка,Жук"));
+        EXPECT_EQ(chosen(), QStringLiteral("3"));
+        QTest::sendKeyEvent(QTest::Click, choice_->KeyEdit, Qt::Key_unknown, QStringLiteral("ё"),
+                            Qt::NoModifier);
+        EXPECT_EQ(grid->Cells(1, grid->Row()), QStringLiteral("Ёлка"));
+        choice_->OKBitBtnClick();
+    });
+    ASSERT_EQ(choice_->exec(), QDialog::Accepted);
+    EXPECT_EQ(choice_->Value, "1");
+
+    choice_->ModeParameter = "vid.mnu";
+    choice_->Value = "У";
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return grid->Cells(1, 1) == QStringLiteral("Учебник"); }));
+        QTest::keyClick(grid, Qt::Key_Down);
+        clickTitle(1);
+        EXPECT_EQ(grid->Row(), 2);
+        choice_->OKBitBtnClick();
+    });
+    ASSERT_EQ(choice_->exec(), QDialog::Accepted);
+    EXPECT_EQ(choice_->Value, "П");
+}
+
+// The window opens in the normal state. The menu's text column is as wide as
+// its widest text, so that a long one scrolls sideways, or fills the grid;
+// the dictionary's term column takes the rest of the width as the window is
+// sized.
+TEST_F(EntryForms, TheChoiceWindowOpensNormalAndItsGridsColumnsFitTheirTexts) {
+    const QString longText(160, QLatin1Char('W'));
+    putFile("long.mnu", {"1", "Короткий", "2", longText.toStdString()});
+    putFile("short.mnu", {"1", "Один"});
+    TMyAdvStringGrid *menu = choice_->MNUStringGrid, *terms = choice_->TRMStringGrid;
+    const auto filled = [](TMyAdvStringGrid *grid) {
+        int width = 0;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            width += grid->columnWidth(c);
+        return width == grid->viewport()->width();
+    };
+    choice_->setWindowState(Qt::WindowMaximized);
+    choice_->InputMode = 1;
+    choice_->Value = "1";
+    for (const bool longMenu : {true, false}) {
+        choice_->ModeParameter = longMenu ? "long.mnu" : "short.mnu";
+        QTimer::singleShot(0, [&] {
+            const QString first = longMenu ? QStringLiteral("Короткий") : QStringLiteral("Один");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu->Cells(1, 1) == first; }));
+            EXPECT_FALSE(choice_->windowState() & Qt::WindowMaximized);
+            if (longMenu) {
+                EXPECT_GT(menu->columnWidth(1),
+                          QFontMetrics(menu->font()).horizontalAdvance(longText) + 2);
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return menu->horizontalScrollBar()->maximum() > 0;
+                })) << "a long text scrolls sideways";
+                EXPECT_TRUE(choice_->grab().save(
+                    ScreenshotPath(QStringLiteral("entry-value-choice-long-menu.png"))));
+            } else {
+                EXPECT_TRUE(filled(menu));
+                choice_->resize(choice_->width() + 200, choice_->height());
+                EXPECT_TRUE(QTest::qWaitFor([&] { return filled(menu); }));
+            }
+            choice_->reject();
+        });
+        choice_->exec();
+    }
+
+    choice_->InputMode = 2;
+    choice_->ModeParameter = "VUZ,K=";
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choice_->KeyEdit->isVisible(); }));
+        const int term = terms->columnWidth(1), value = terms->columnWidth(2);
+        EXPECT_TRUE(filled(terms));
+        choice_->resize(choice_->width() + 100, choice_->height());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return terms->columnWidth(1) == term + 100; }));
+        EXPECT_EQ(terms->columnWidth(2), value);
+        EXPECT_TRUE(
+            choice_->grab().save(ScreenshotPath(QStringLiteral("entry-value-choice-terms.png"))));
+        choice_->reject();
+    });
+    choice_->exec();
 }
 
 TEST_F(EntryForms, ATreeNodeWithoutTheSeparatorOpensInsteadOfClosing) {
