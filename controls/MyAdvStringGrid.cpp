@@ -544,9 +544,16 @@ int TMyAdvStringGrid::rowBorderAt(const QPoint &pos) const {
     return -1;
 }
 
+QModelIndex TMyAdvStringGrid::fixedButtonAt(const QPoint &pos) const {
+    if (!fixedKeepCurrent_)
+        return {};
+    const QModelIndex index = indexAt(pos);
+    return index.isValid() && isFixed(index.column(), index.row()) ? index : QModelIndex();
+}
+
 void TMyAdvStringGrid::mousePressEvent(QMouseEvent *event) {
+    const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        const QPoint pos = event->position().toPoint();
         sizingColumn_ = columnBorderAt(pos);
         sizingRow_ = sizingColumn_ < 0 ? rowBorderAt(pos) : -1;
         // The border follows the mouse by the distance it moves.
@@ -560,6 +567,16 @@ void TMyAdvStringGrid::mousePressEvent(QMouseEvent *event) {
             return;
         }
     }
+    // Qt's view would make the pressed cell current: a fixed cell is only told of.
+    if (const QModelIndex fixed = fixedButtonAt(pos); fixed.isValid()) {
+        fixedPressed_ = fixed;
+        fixedLastPressed_ = fixed;
+        fixedDoubleClicked_ = false;
+        emit FixedCellPressed(fixed.column(), fixed.row());
+        emit pressed(fixed);
+        return;
+    }
+    fixedLastPressed_ = QPersistentModelIndex();
     QTableWidget::mousePressEvent(event);
 }
 
@@ -582,6 +599,9 @@ void TMyAdvStringGrid::mouseMoveEvent(QMouseEvent *event) {
         viewport()->setCursor(Qt::SplitVCursor);
     else
         viewport()->unsetCursor();
+    // A drag from a fixed cell selects nothing.
+    if (fixedPressed_.isValid() && event->buttons() != Qt::NoButton)
+        return;
     QTableWidget::mouseMoveEvent(event);
 }
 
@@ -590,5 +610,41 @@ void TMyAdvStringGrid::mouseReleaseEvent(QMouseEvent *event) {
         sizingColumn_ = sizingRow_ = -1;
         return;
     }
+    if (fixedPressed_.isValid()) {
+        const QModelIndex fixed = fixedPressed_;
+        fixedPressed_ = QPersistentModelIndex();
+        if (event->button() == Qt::LeftButton && !fixedDoubleClicked_ &&
+            indexAt(event->position().toPoint()) == fixed)
+            emit clicked(fixed);
+        return;
+    }
     QTableWidget::mouseReleaseEvent(event);
+}
+
+void TMyAdvStringGrid::mouseDoubleClickEvent(QMouseEvent *event) {
+    const QModelIndex fixed = fixedButtonAt(event->position().toPoint());
+    if (!fixed.isValid()) {
+        QTableWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The second press of a double click on the fixed cell pressed first is
+    // no click of its own; on another cell it is a press.
+    if (fixed != fixedLastPressed_) {
+        mousePressEvent(event);
+        return;
+    }
+    fixedPressed_ = fixed;
+    fixedDoubleClicked_ = true;
+    emit doubleClicked(fixed);
+}
+
+QModelIndex TMyAdvStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex index = QTableWidget::moveCursor(action, modifiers);
+    if (!fixedKeepCurrent_ || !index.isValid() || !isFixed(index.column(), index.row()))
+        return index;
+    const int row = std::max(index.row(), fixedRows_);
+    const int column = std::max(index.column(), fixedCols_);
+    if (row >= rowCount() || column >= columnCount())
+        return currentIndex();
+    return model()->index(row, column);
 }

@@ -89,6 +89,12 @@ public:
     // The background of the fixed rows, the titles, when it differs from the
     // fixed columns' (the fixed colour while none is set).
     void SetFixedRowColor(const QColor &color);
+    // Fixed cells are titles and row-number buttons, never the current cell:
+    // a press, click or double click on one is told (cellPressed, cellClicked,
+    // cellDoubleClicked, FixedCellPressed) while the current cell stays where
+    // it is, and the arrow, page and home keys stop at the first data row and
+    // column. Off by default: Qt's view makes any cell it is given current.
+    void SetFixedCellsKeepCurrent(bool on) { fixedKeepCurrent_ = on; }
 
     // The current cell.
     int Col() const { return currentColumn(); }
@@ -152,6 +158,9 @@ signals:
     // The cells may stand elsewhere in the viewport: the grid scrolled, or a
     // row, a column or the viewport changed its size.
     void CellsMoved();
+    // A fixed cell was pressed while it keeps the current cell: the press gave
+    // the grid the focus, which a cell editor over the current cell takes back.
+    void FixedCellPressed(int column, int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -160,6 +169,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     // The fixed rows (columns) held in place now, 0 when none, and the height
@@ -176,6 +187,8 @@ private:
     int columnBorderAt(const QPoint &pos) const;
     int rowBorderAt(const QPoint &pos) const;
     bool isFixed(int column, int row) const { return row < fixedRows_ || column < fixedCols_; }
+    // The fixed cell under a point when fixed cells keep the current cell.
+    QModelIndex fixedButtonAt(const QPoint &pos) const;
     void applyFixedLook(QTableWidgetItem *item, int column, int row);
     void refreshFixedLook();
     void writeBack();
@@ -198,4 +211,11 @@ private:
     int sizingColumn_ = -1;
     int sizingRow_ = -1;
     int sizingGrab_ = 0;
+    bool fixedKeepCurrent_ = false;
+    // The fixed cell pressed, until the release (which clicks it unless the
+    // press was a double click's second); the last one pressed, which a
+    // double click on it goes with.
+    QPersistentModelIndex fixedPressed_;
+    QPersistentModelIndex fixedLastPressed_;
+    bool fixedDoubleClicked_ = false;
 };

@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/MenuFiles.h"
 #include "common/RecordList.h"
+#include "common/SortHelpers.h"
 
 #include <algorithm>
 
@@ -132,12 +133,16 @@ void SortMenuRows(std::vector<TMenuRow> &rows, int searchColumn) {
                      });
 }
 
-int MenuKeyRow(const std::vector<TMenuRow> &rows, int searchColumn, const std::string &typed) {
+int MenuKeyRow(const std::vector<TMenuRow> &rows, int searchColumn, const std::string &typed,
+               TMenuOrder order) {
     if (rows.empty())
         return -1;
     const std::string key = cp1251UpperCase(typed);
+    const QString wideKey = AnsiToWide(key);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        if (searchText(rows[r], searchColumn).substr(0, key.size()) >= key)
+        const std::string text = searchText(rows[r], searchColumn).substr(0, key.size());
+        if (order == TMenuOrder::Bytes ? text >= key
+                                       : compareAlphabetically(AnsiToWide(text), wideKey) >= 0)
             return static_cast<int>(r);
     }
     return static_cast<int>(rows.size()) - 1;

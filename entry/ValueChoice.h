@@ -66,9 +66,14 @@ std::vector<TMenuRow> MenuRows(const TStringList &lines);
 // The rows in the order of the search column's texts (1 codes, 2 texts),
 // compared without regard to case; file order for column 0.
 void SortMenuRows(std::vector<TMenuRow> &rows, int searchColumn);
+// The orders the rows stand in: the load's (the upper-cased texts' bytes), or
+// after a title click the grids' text order (compareAlphabetically).
+enum class TMenuOrder { Bytes, Alphabet };
 // The first row whose search-column text, cut to the typed text's length and
-// upper-cased, is not smaller than the typed text; the last row when none.
-int MenuKeyRow(const std::vector<TMenuRow> &rows, int searchColumn, const std::string &typed);
+// upper-cased, is not smaller than the typed text in the rows' order; the last
+// row when none.
+int MenuKeyRow(const std::vector<TMenuRow> &rows, int searchColumn, const std::string &typed,
+               TMenuOrder order = TMenuOrder::Bytes);
 // The row whose code equals the value (8-bit); 0 when none does.
 int MenuValueRow(const std::vector<TMenuRow> &rows, const std::string &value);
 

@@ -15,6 +15,7 @@
 #include "server/WaitForm.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,6 +26,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -65,6 +67,8 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->SetColCount(2);
     MNUStringGrid->SetRowCount(2);
     MNUStringGrid->SetFixedRows(1);
+    // A click on a title sorts at most: the chosen row stays current.
+    MNUStringGrid->SetFixedCellsKeepCurrent(true);
     MNUStringGrid->verticalHeader()->hide();
     MNUStringGrid->horizontalHeader()->hide();
     MNUStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -72,6 +76,7 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     MNUStringGrid->SetCellText(0, 0, QStringLiteral("@112"));
     MNUStringGrid->SetCellText(1, 0, QStringLiteral("@177"));
+    MNUStringGrid->viewport()->installEventFilter(this);
     (new QVBoxLayout(MNU))->addWidget(MNUStringGrid);
 
     // The dictionary page: count, term and looked-up value; the scroll bar
@@ -81,6 +86,7 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->SetColCount(3);
     TRMStringGrid->SetRowCount(2);
     TRMStringGrid->SetFixedRows(1);
+    TRMStringGrid->SetFixedCellsKeepCurrent(true);
     TRMStringGrid->verticalHeader()->hide();
     TRMStringGrid->horizontalHeader()->hide();
     TRMStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -89,10 +95,12 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TRMStringGrid->setColumnWidth(0, 49);
     TRMStringGrid->setColumnWidth(1, 253);
-    TRMStringGrid->horizontalHeader()->setStretchLastSection(true);
+    TRMStringGrid->setColumnWidth(2, 129);
     TRMStringGrid->SetCellText(0, 0, QStringLiteral("@709"));
     TRMStringGrid->SetCellText(1, 0, QStringLiteral("@176"));
     TRMStringGrid->installEventFilter(this);
+    // The term column takes the rest of the width as the grid is sized.
+    TRMStringGrid->viewport()->installEventFilter(this);
     // The scroll bar's panel: the step buttons at its ends, the scroll bar
     // (hidden with [Main] DictionFast) between them.
     PanelTRMScrollBar = new QWidget(TRM);
@@ -207,6 +215,9 @@ void TAdvEntryFormMy::showEvent(QShowEvent *event) {
 }
 
 void TAdvEntryFormMy::FormAfterShow() {
+    // Every use opens in the normal state, whatever the last one left.
+    setWindowState(windowState() &
+                   ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     KeyEdit->hide();
     KeyLabel->hide();
@@ -251,6 +262,7 @@ void TAdvEntryFormMy::setUpMenuPage() {
     }
     menuRows_ = MenuRows(lines);
     SortMenuRows(menuRows_, searchColumn_);
+    menuOrder_ = TMenuOrder::Bytes;
     fillMenuGrid();
     const int row = MenuValueRow(menuRows_, Utf8ToAnsiText(Value));
     MNUStringGrid->FocusCell(0, row + 1);
@@ -268,23 +280,51 @@ void TAdvEntryFormMy::fillMenuGrid() {
         MNUStringGrid->SetCellText(0, 1, QString());
         MNUStringGrid->SetCellText(1, 1, QString());
     }
+    // Each row remembers its pair (the text cell's object) through sorts.
     for (int r = 0; r < rows; ++r) {
         MNUStringGrid->SetCellText(0, r + 1, AnsiToWide(menuRows_[r].Code));
         MNUStringGrid->SetCellText(1, r + 1, AnsiToWide(menuRows_[r].Text));
+        MNUStringGrid->SetObject(1, r + 1, r);
     }
     MNUStringGrid->resizeColumnToContents(0);
     MNUStringGrid->setColumnWidth(0, MNUStringGrid->columnWidth(0) + 2);
-    MNUStringGrid->horizontalHeader()->setStretchLastSection(true);
+    fitMenuTextColumn();
 }
 
+// The text column is as wide as its widest text or heading plus 2 pixels, or
+// fills the rest of the grid when that is more: a long text scrolls sideways.
+void TAdvEntryFormMy::fitMenuTextColumn() {
+    const QFontMetrics metrics(MNUStringGrid->font());
+    const int margins = 2 * (MNUStringGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                                 nullptr, MNUStringGrid) +
+                             1);
+    int widest = 0;
+    for (int r = 0; r < MNUStringGrid->RowCount(); ++r)
+        widest = std::max(widest, metrics.horizontalAdvance(MNUStringGrid->Cells(1, r)));
+    const int rest = MNUStringGrid->viewport()->width() - MNUStringGrid->columnWidth(0);
+    MNUStringGrid->setColumnWidth(1, std::max(widest + margins + 2, rest));
+}
+
+// The other column's title makes it the search column and sorts the rows by
+// it with the grids' sort, the chosen row going with its data. The codes sort
+// ascending too (the library's edition of the sort): the key search needs
+// ascending rows.
 void TAdvEntryFormMy::menuHeaderClicked(int column) {
-    const int other = column == 0 ? 1 : 2;
+    const int other = column + 1;
     if (searchColumn_ == 0 || other == searchColumn_)
         return;
     searchColumn_ = other;
-    SortMenuRows(menuRows_, searchColumn_);
-    fillMenuGrid();
-    MNUStringGrid->FocusCell(0, 1);
+    menuOrder_ = TMenuOrder::Alphabet;
+    const int rows = static_cast<int>(menuRows_.size());
+    if (rows == 0)
+        return;
+    MNUStringGrid->SortByColumn(column, 0, false);
+    std::vector<TMenuRow> sorted;
+    for (int r = 1; r <= rows; ++r) {
+        sorted.push_back(menuRows_[static_cast<std::size_t>(MNUStringGrid->Objects(1, r))]);
+        MNUStringGrid->SetObject(1, r, r - 1);
+    }
+    menuRows_ = std::move(sorted);
 }
 
 void TAdvEntryFormMy::setUpTreePage() {
@@ -330,7 +370,7 @@ void TAdvEntryFormMy::KeyEditChange(const QString &text) {
             TRMNextButton->setEnabled(bar.NextEnabled);
         }
     } else if (ModeNotebook->currentWidget() == MNU) {
-        const int row = MenuKeyRow(menuRows_, searchColumn_, WideToAnsi(text));
+        const int row = MenuKeyRow(menuRows_, searchColumn_, WideToAnsi(text), menuOrder_);
         if (row >= 0)
             MNUStringGrid->FocusCell(0, row + 1);
     } else if (ModeNotebook->currentWidget() == Tree) {
@@ -400,6 +440,12 @@ void TAdvEntryFormMy::OKBitBtnClick() {
 }
 
 bool TAdvEntryFormMy::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == MNUStringGrid->viewport())
+            fitMenuTextColumn();
+        else if (watched == TRMStringGrid->viewport())
+            fitTermColumn();
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == AdvMemo && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
@@ -477,6 +523,14 @@ void TAdvEntryFormMy::setUpDictionPage() {
 
 void TAdvEntryFormMy::fitDictionRows() {
     FitGridRows(TRMStringGrid);
+}
+
+// The term column takes what the count and value columns leave of the grid.
+void TAdvEntryFormMy::fitTermColumn() {
+    const int rest = TRMStringGrid->viewport()->width() - TRMStringGrid->columnWidth(0) -
+                     TRMStringGrid->columnWidth(2);
+    TRMStringGrid->setColumnWidth(
+        1, std::max(rest, TRMStringGrid->horizontalHeader()->minimumSectionSize()));
 }
 
 void TAdvEntryFormMy::dictionScroll(int code, int position) {

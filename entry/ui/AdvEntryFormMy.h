@@ -75,11 +75,13 @@ private:
     void FormAfterShow();
     void setUpMenuPage();
     void fillMenuGrid();
+    void fitMenuTextColumn();
     void setUpTreePage();
     void treeKeySearch(const QString &text);
     void menuHeaderClicked(int column);
     void setUpDictionPage();
     void fitDictionRows();
+    void fitTermColumn();
     void dictionMoved();
     // The scroll bar's moves, and the keys' and step buttons' moves.
     void dictionScroll(int code, int position = 0);
@@ -88,6 +90,7 @@ private:
 
     std::vector<TMenuRow> menuRows_;
     int searchColumn_ = 0;
+    TMenuOrder menuOrder_ = TMenuOrder::Bytes;
     std::string treeSeparator_;
     std::string dictionDatabase_;
     TDictionParameter dictionParameter_;

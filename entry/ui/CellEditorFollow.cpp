@@ -13,6 +13,11 @@ TCellEditorFollow::TCellEditorFollow(TMyAdvStringGrid *grid, std::vector<QWidget
     : QObject(grid), grid_(grid), widgets_(std::move(widgets)), fit_(std::move(fit)),
       focus_(std::move(focus)) {
     connect(grid_, &TMyAdvStringGrid::CellsMoved, this, [this] { cellsMoved(); });
+    // A title or number pressed took the focus; the current cell keeps its editor.
+    connect(grid_, &TMyAdvStringGrid::FixedCellPressed, this, [this] {
+        if (following_ && !covered_)
+            focus_();
+    });
     grid_->viewport()->installEventFilter(this);
 }
 

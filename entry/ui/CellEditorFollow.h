@@ -9,7 +9,8 @@
 //
 // Every editor over a grid places its editor, then calls Follow; hiding its
 // editor for a cell change, Stop. Before it gives its editor the focus (a
-// refused value), Reveal shows the cell.
+// refused value), Reveal shows the cell. A press on a title or row number of a
+// grid whose fixed cells keep the current cell gives the editor the focus back.
 #pragma once
 
 #include <QObject>

@@ -65,6 +65,7 @@ TMultiMnuFormMy::TMultiMnuFormMy(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->SetColCount(3);
     MNUStringGrid->SetRowCount(2);
     MNUStringGrid->SetFixedRows(1);
+    MNUStringGrid->SetFixedCellsKeepCurrent(true);
     MNUStringGrid->verticalHeader()->hide();
     MNUStringGrid->horizontalHeader()->hide();
     MNUStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -81,6 +81,7 @@ TMultiTrmFormMy::TMultiTrmFormMy(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->SetColCount(4);
     TRMStringGrid->SetRowCount(2);
     TRMStringGrid->SetFixedRows(1);
+    TRMStringGrid->SetFixedCellsKeepCurrent(true);
     TRMStringGrid->verticalHeader()->hide();
     TRMStringGrid->horizontalHeader()->hide();
     TRMStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

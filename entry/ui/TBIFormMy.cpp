@@ -50,6 +50,9 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     TBIStringGrid->SetRowCount(2);
     TBIStringGrid->SetFixedRows(1);
     TBIStringGrid->SetFixedCols(1);
+    // A title or number cell is a button, never the current cell: the data
+    // cell stays current with its editor while a click sorts or inserts.
+    TBIStringGrid->SetFixedCellsKeepCurrent(true);
     TBIStringGrid->verticalHeader()->hide();
     TBIStringGrid->horizontalHeader()->hide();
     TBIStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -125,29 +128,17 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
                     focusEditor();
                     return;
                 }
-                // A title or number cell is a button, never the current cell:
-                // the data cell stays current with its editor, and the click
-                // that follows sorts or inserts.
-                if ((row < 1 || column < 1) && previousRow >= 1 && previousColumn >= 1) {
-                    placing_ = true;
-                    TBIStringGrid->FocusCell(previousColumn, previousRow);
-                    placing_ = false;
-                    fixedCellPressed_ = {column, row};
-                    placeEditor();
-                    return;
-                }
                 placeEditor();
             });
+    // A heading sorts and a number inserts a row, once the current cell passed
+    // its check, as a move out of it would need.
     connect(TBIStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        // A click whose move the check of the cell left refused does no more.
-        const std::pair<int, int> cell{column, row};
-        const bool pressed = fixedCellPressed_ == cell;
-        fixedCellPressed_ = {-1, -1};
-        if (!pressed && (row != TBIStringGrid->Row() || column != TBIStringGrid->Col()))
+        const bool heading = row == 0 && column >= 1, number = row >= 1 && column == 0;
+        if ((!heading && !number) || !validateCurrentCell())
             return;
-        if (row == 0 && column >= 1)
+        if (heading)
             SortByColumn(column);
-        else if (row >= 1 && column == 0)
+        else
             InsertRowAfter(row, 1);
     });
     // A right click on a data cell makes it current and opens its editor's menu.
@@ -426,40 +417,16 @@ void TTBIFormMy::DelAllBitBtnClick() {
     placeEditor();
 }
 
-// Ascending, or descending when the same column was sorted ascending just before.
+// Ascending, or descending when the same column was sorted ascending just
+// before, in the grids' text order; the current cell goes with its row, and
+// each row with the occurrence it stands for (its number cell's object).
 void TTBIFormMy::SortByColumn(int column) {
     if (column < 1 || column >= TBIStringGrid->ColCount())
         return;
     sortColumn_ = sortColumn_ == column ? -column : column;
-    const bool descending = sortColumn_ < 0;
-    // The cells of a row with their objects and the occurrence it stands for.
-    struct TSortRow {
-        std::vector<QString> cells;
-        std::vector<int> objects;
-        int occurrence = 0;
-    };
-    std::vector<TSortRow> rows;
-    for (int r = 1; r < TBIStringGrid->RowCount(); ++r) {
-        TSortRow row{{}, {}, TBIStringGrid->Objects(0, r)};
-        for (int c = 1; c < TBIStringGrid->ColCount(); ++c) {
-            row.cells.push_back(TBIStringGrid->Cells(c, r));
-            row.objects.push_back(TBIStringGrid->Objects(c, r));
-        }
-        rows.push_back(std::move(row));
-    }
-    std::stable_sort(rows.begin(), rows.end(), [&](const TSortRow &a, const TSortRow &b) {
-        const int order = a.cells[column - 1].compare(b.cells[column - 1], Qt::CaseInsensitive);
-        return descending ? order > 0 : order < 0;
-    });
     placing_ = true;
     hideEditors();
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        for (int c = 1; c < TBIStringGrid->ColCount(); ++c) {
-            TBIStringGrid->SetCellText(c, r + 1, rows[r].cells[c - 1]);
-            TBIStringGrid->SetObject(c, r + 1, rows[r].objects[c - 1]);
-        }
-        TBIStringGrid->SetObject(0, r + 1, rows[r].occurrence);
-    }
+    TBIStringGrid->SortByColumn(sortColumn_, 0, true);
     renumber(1);
     for (int c = 1; c < TBIStringGrid->ColCount(); ++c)
         if (QTableWidgetItem *item = TBIStringGrid->CellItem(c, 0))

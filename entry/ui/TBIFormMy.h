@@ -13,7 +13,6 @@
 
 #include <QDialog>
 #include <string>
-#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -99,9 +98,6 @@ private:
     bool loaded_ = false;
     std::vector<std::string> originals_; // the occurrences as filled, in record order
     int sortColumn_ = 0;
-    // The title or number cell (column, row) a press left the current cell
-    // for, so that its click sorts or inserts.
-    std::pair<int, int> fixedCellPressed_{-1, -1};
     bool changed_ = false;
     TMyRadioGroup radio_;
     TRadioCellDelegate *radioCells_;

@@ -64,6 +64,8 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->SetColCount(2);
     WSSStringGrid->SetRowCount(2);
     WSSStringGrid->SetFixedRows(1);
+    // A click on the title row leaves the row being edited current, unchecked.
+    WSSStringGrid->SetFixedCellsKeepCurrent(true);
     WSSStringGrid->verticalHeader()->hide();
     WSSStringGrid->horizontalHeader()->hide();
     WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -434,6 +436,11 @@ void TWSSFormMy::placeEditor() {
     WSSVarBitBtn->hide();
     follow_->Stop();
     editedRow_ = row;
+    // A protected row changes only through its tool: its editors take no
+    // text from their context menus, drops or editing keys.
+    const bool locked = rowProtected(row);
+    WSSVarEdit->setReadOnly(locked);
+    WSSVarMask->setReadOnly(locked);
     if (mode == 7) {
         // A new occurrence shows its first code checked and takes it; taken
         // so, it stores nothing by itself (WithoutLoneTakenCodes).
@@ -452,7 +459,6 @@ void TWSSFormMy::placeEditor() {
         if (mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 6 || mode == 12)
             WSSVarBitBtn->show();
         WSSVarEdit->setText(cellValue(row));
-        WSSVarEdit->setReadOnly(false);
         WSSVarEdit->show();
     }
     focusEditor();

@@ -57,6 +57,8 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     WSDefaultStringGrid->SetColCount(5);
     WSDefaultStringGrid->SetRowCount(2);
     WSDefaultStringGrid->SetFixedRows(1);
+    // A click on the title row leaves the value cell current with its editor.
+    WSDefaultStringGrid->SetFixedCellsKeepCurrent(true);
     WSDefaultStringGrid->verticalHeader()->hide();
     WSDefaultStringGrid->horizontalHeader()->hide();
     WSDefaultStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -191,6 +191,63 @@ TEST_F(GridTest, UserSizesColumnsInTheTitleRowAndRowsInTheNumberColumn) {
     EXPECT_EQ(g->columnWidth(1), 120);
 }
 
+// Fixed cells that keep the current cell: a click, a double click and a drag
+// on a title or number are told of while the data cell stays current, and
+// the keys stop at the first data row and column.
+TEST_F(GridTest, FixedCellsKeepTheCurrentCellAndAreToldOf) {
+    TMyAdvStringGrid *g = grid();
+    g->SetFixedCellsKeepCurrent(true);
+    QSignalSpy pressed(g, &QTableWidget::cellPressed), clicked(g, &QTableWidget::cellClicked),
+        doubleClicked(g, &QTableWidget::cellDoubleClicked),
+        changed(g, &QTableWidget::currentCellChanged);
+    g->FocusCell(2, 2);
+    changed.clear();
+    const QPoint title = g->CellRect(1, 0).center(), number = g->CellRect(0, 3).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, title);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, number);
+    // A double click: press and release, then the double click and its release.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, title);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, title);
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, title);
+    // Pressed on a title and let go over a data cell: no click, nothing selected.
+    QTest::mousePress(g->viewport(), Qt::LeftButton, {}, title);
+    const QPoint data = g->CellRect(1, 3).center();
+    QMouseEvent move(QEvent::MouseMove, data, g->viewport()->mapToGlobal(data), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &move);
+    QTest::mouseRelease(g->viewport(), Qt::LeftButton, {}, data);
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(g->Row(), 2);
+    EXPECT_EQ(pressed.size(), 4);
+    ASSERT_EQ(clicked.size(), 3) << "title, number and the double click's first click";
+    EXPECT_EQ(clicked[0], (QList<QVariant>{0, 1}));
+    EXPECT_EQ(clicked[1], (QList<QVariant>{3, 0}));
+    ASSERT_EQ(doubleClicked.size(), 1);
+    EXPECT_EQ(doubleClicked[0], (QList<QVariant>{0, 1}));
+
+    // From the first data cell no key reaches a title or a number.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Up, {}},
+                {Qt::Key_Left, {}},
+                {Qt::Key_PageUp, {}},
+                {Qt::Key_Home, {}},
+                {Qt::Key_Home, Qt::ControlModifier}};
+    for (const auto &k : keys) {
+        g->FocusCell(1, 1);
+        g->setFocus();
+        QTest::keyClick(g, k.key, k.modifiers);
+        EXPECT_EQ(g->Col(), 1) << k.key;
+        EXPECT_EQ(g->Row(), 1) << k.key;
+    }
+    // A data cell is clicked current as ever.
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(2, 3).center());
+    EXPECT_EQ(g->Col(), 2);
+    EXPECT_EQ(g->Row(), 3);
+}
+
 // A grid of more rows and columns than it shows: titles in the fixed row 0,
 // numbers in the fixed column 0.
 class ScrolledGridTest : public ::testing::Test {

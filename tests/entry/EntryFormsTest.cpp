@@ -18,12 +18,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -338,6 +344,63 @@ TEST_F(EntryForms, PastingGivesTextAtTheCaretAndAPictureAsItsEncodedFile) {
     QApplication::clipboard()->clear();
 }
 
+// A protected row changes only through its tool: its editor's own context
+// menu offers no paste, cut or delete, and a drop brings nothing; the open row
+// below takes both.
+TEST_F(EntryForms, AProtectedRowTakesNoTextFromItsEditorsMenuOrADrop) {
+    putWorksheet("Menu.wss",
+                 {{"A", "Защищённая", "!0", "", "", "'5'"}, {"B", "Открытая", "0", "", "", ""}});
+    prepare("Menu.wss");
+    form_->show();
+    QApplication::clipboard()->setText(QStringLiteral("ВСТАВКА"));
+    const struct {
+        int row;
+        bool open;
+    } rows[] = {{1, false}, {2, true}};
+    for (const auto &r : rows) {
+        QLineEdit *edit = form_->WSSVarEdit;
+        ASSERT_EQ(form_->WSSStringGrid->Row(), r.row);
+        ASSERT_TRUE(edit->isVisible());
+        const QString before = cell(r.row);
+        const QPoint at = edit->rect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &menuEvent);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QStringList editing;
+        QAction *paste = nullptr;
+        for (QAction *action : menu->actions()) {
+            const QString name =
+                action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
+            if (action->isEnabled() && (name == "Paste" || name == "Cut" || name == "Delete"))
+                editing << name;
+            if (action->isEnabled() && name == "Paste")
+                paste = action;
+        }
+        ASSERT_FALSE(menu->actions().isEmpty());
+        if (paste)
+            paste->trigger();
+        menu->close();
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("ТАЩИ"));
+        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        if (r.open) {
+            EXPECT_TRUE(editing.contains("Paste"));
+            EXPECT_EQ(cell(r.row), QStringLiteral("ВСТАВКАТАЩИ"));
+        } else {
+            EXPECT_TRUE(editing.isEmpty()) << editing.join(',').toStdString();
+            EXPECT_EQ(cell(r.row), before);
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    form_->OKBitBtnClick();
+    EXPECT_EQ(field1(), "^A5^BВСТАВКАТАЩИ");
+    QApplication::clipboard()->clear();
+}
+
 // The menu a parameter names is read as named (a namesake with ".mnu" is
 // another file), and its last code line without a text is no row.
 TEST_F(EntryForms, TheMenuPageReadsTheFileAsNamedAndShowsNoLoneCodeLine) {
@@ -388,6 +451,120 @@ TEST_F(EntryForms, TheMenuPageOffersPairsBeforeTheEndAndSortsBySearchColumn) {
     });
     ASSERT_EQ(choice_->exec(), QDialog::Accepted);
     EXPECT_EQ(choice_->Value, "как было") << "the rubricator page returns the value unchanged";
+}
+
+// A title click never takes the chosen row. With a search column the other
+// title sorts the rows by the grids' sort (codes ascending, texts in the
+// alphabet's order, Ё after Е), the chosen row going with its data, and the
+// key field searches in that order; without one a title does nothing.
+TEST_F(EntryForms, AMenuTitleClickKeepsTheChosenRowAndTheKeySearchFollowsTheSort) {
+    putFile("z.mnu", {"1", "Ёлка", "2", "Ель", "3", "Жук", "4", "арбуз"});
+    putFile("vid.mnu", {"У", "Учебник", "П", "Пособие", "М", "Монография"});
+    TMyAdvStringGrid *grid = choice_->MNUStringGrid;
+    const auto column = [grid](int c) {
+        QStringList texts;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            texts << grid->Cells(c, r);
+        return texts.join(',');
+    };
+    const auto clickTitle = [grid](int c) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(c, 0).center());
+    };
+    const auto chosen = [grid] { return grid->Cells(0, grid->Row()); };
+    choice_->InputMode = 1;
+    choice_->ModeParameter = "z.mnu\\db\\2";
+    choice_->Value = "3";
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return grid->RowCount() == 5 && choice_->KeyEdit->isVisible(); }));
+        EXPECT_EQ(column(1), QStringLiteral("Ёлка,арбуз,Ель,Жук")) << "the load's byte order";
+        EXPECT_EQ(chosen(), QStringLiteral("3"));
+        clickTitle(0);
+        EXPECT_EQ(column(0), QStringLiteral("1,2,3,4"));
+        EXPECT_EQ(chosen(), QStringLiteral("3"));
+        clickTitle(0); // the search column's own title
+        EXPECT_EQ(chosen(), QStringLiteral("3"));
+        clickTitle(1);
+        EXPECT_EQ(column(1), QStringLiteral("арбуз,Ель,Ёлка,Жук"));
+        EXPECT_EQ(chosen(), QStringLiteral("3"));
+        QTest::sendKeyEvent(QTest::Click, choice_->KeyEdit, Qt::Key_unknown, QStringLiteral("ё"),
+                            Qt::NoModifier);
+        EXPECT_EQ(grid->Cells(1, grid->Row()), QStringLiteral("Ёлка"));
+        choice_->OKBitBtnClick();
+    });
+    ASSERT_EQ(choice_->exec(), QDialog::Accepted);
+    EXPECT_EQ(choice_->Value, "1");
+
+    choice_->ModeParameter = "vid.mnu";
+    choice_->Value = "У";
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return grid->Cells(1, 1) == QStringLiteral("Учебник"); }));
+        QTest::keyClick(grid, Qt::Key_Down);
+        clickTitle(1);
+        EXPECT_EQ(grid->Row(), 2);
+        choice_->OKBitBtnClick();
+    });
+    ASSERT_EQ(choice_->exec(), QDialog::Accepted);
+    EXPECT_EQ(choice_->Value, "П");
+}
+
+// The window opens in the normal state. The menu's text column is as wide as
+// its widest text, so that a long one scrolls sideways, or fills the grid;
+// the dictionary's term column takes the rest of the width as the window is
+// sized.
+TEST_F(EntryForms, TheChoiceWindowOpensNormalAndItsGridsColumnsFitTheirTexts) {
+    const QString longText(160, QLatin1Char('W'));
+    putFile("long.mnu", {"1", "Короткий", "2", longText.toStdString()});
+    putFile("short.mnu", {"1", "Один"});
+    TMyAdvStringGrid *menu = choice_->MNUStringGrid, *terms = choice_->TRMStringGrid;
+    const auto filled = [](TMyAdvStringGrid *grid) {
+        int width = 0;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            width += grid->columnWidth(c);
+        return width == grid->viewport()->width();
+    };
+    choice_->setWindowState(Qt::WindowMaximized);
+    choice_->InputMode = 1;
+    choice_->Value = "1";
+    for (const bool longMenu : {true, false}) {
+        choice_->ModeParameter = longMenu ? "long.mnu" : "short.mnu";
+        QTimer::singleShot(0, [&] {
+            const QString first = longMenu ? QStringLiteral("Короткий") : QStringLiteral("Один");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu->Cells(1, 1) == first; }));
+            EXPECT_FALSE(choice_->windowState() & Qt::WindowMaximized);
+            if (longMenu) {
+                EXPECT_GT(menu->columnWidth(1),
+                          QFontMetrics(menu->font()).horizontalAdvance(longText) + 2);
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return menu->horizontalScrollBar()->maximum() > 0;
+                })) << "a long text scrolls sideways";
+                EXPECT_TRUE(choice_->grab().save(
+                    ScreenshotPath(QStringLiteral("entry-value-choice-long-menu.png"))));
+            } else {
+                EXPECT_TRUE(filled(menu));
+                choice_->resize(choice_->width() + 200, choice_->height());
+                EXPECT_TRUE(QTest::qWaitFor([&] { return filled(menu); }));
+            }
+            choice_->reject();
+        });
+        choice_->exec();
+    }
+
+    choice_->InputMode = 2;
+    choice_->ModeParameter = "VUZ,K=";
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choice_->KeyEdit->isVisible(); }));
+        const int term = terms->columnWidth(1), value = terms->columnWidth(2);
+        EXPECT_TRUE(filled(terms));
+        choice_->resize(choice_->width() + 100, choice_->height());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return terms->columnWidth(1) == term + 100; }));
+        EXPECT_EQ(terms->columnWidth(2), value);
+        EXPECT_TRUE(
+            choice_->grab().save(ScreenshotPath(QStringLiteral("entry-value-choice-terms.png"))));
+        choice_->reject();
+    });
+    choice_->exec();
 }
 
 TEST_F(EntryForms, ATreeNodeWithoutTheSeparatorOpensInsteadOfClosing) {
@@ -457,6 +634,41 @@ TEST_F(EntryForms, EscRestoresAChangedRowAndThenCloses) {
     EXPECT_TRUE(openAfterEsc);
     EXPECT_TRUE(closedBySecondEsc);
     EXPECT_EQ(field1(), "^AФИТ");
+}
+
+// A click on the title row neither leaves nor checks the row being edited,
+// and OK checks it: an incomplete mask entry is refused by Down, by OK after
+// the click, and the dialog answers once Esc undid it.
+TEST_F(EntryForms, ATitleClickKeepsTheRowAndOkStillChecksIt) {
+    putWorksheet("Year.wss",
+                 {{"A", "Год", "9", "0000", "", ""}, {"B", "Примечание", "0", "", "", ""}});
+    prepare("Year.wss");
+    msgbox::resetForTest();
+    TMyAdvStringGrid *grid = form_->WSSStringGrid;
+    std::size_t boxesAfterTitle = 0;
+    bool openAfterOk = false;
+    actWhenReady(
+        form_.get(), [this] { return form_->WSSVarMask->isVisible(); },
+        [&] {
+            QTest::keyClick(form_->WSSVarMask, Qt::Key_3);
+            QTest::keyClick(form_->WSSVarMask, Qt::Key_Down);
+            ASSERT_EQ(msgbox::shown().size(), 1u);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 0).center());
+            boxesAfterTitle = msgbox::shown().size();
+            EXPECT_EQ(grid->Row(), 1);
+            EXPECT_TRUE(form_->WSSVarMask->isVisible());
+            EXPECT_EQ(form_->focusWidget(), form_->WSSVarMask);
+            form_->OKBitBtnClick();
+            openAfterOk = form_->isVisible();
+            QTest::keyClick(form_->WSSVarMask, Qt::Key_Escape);
+            form_->OKBitBtnClick();
+        });
+    EXPECT_EQ(form_->exec(), QDialog::Accepted);
+    EXPECT_EQ(boxesAfterTitle, 1u) << "the title click checks nothing";
+    EXPECT_TRUE(openAfterOk);
+    ASSERT_EQ(msgbox::shown().size(), 2u);
+    EXPECT_EQ(msgbox::shown()[1].text, QStringLiteral("Invalid data. Press Escape"));
+    EXPECT_EQ(field1(), "") << "nothing of the refused entry is written";
 }
 
 // One dialog used with a worksheet of one row and then of four, as a user

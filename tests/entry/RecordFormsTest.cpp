@@ -224,6 +224,33 @@ TEST_F(RecordForms, TheOnePageDialogMarksTheNameCellOfTheCurrentRow) {
     EXPECT_EQ(occurrences(record_, 10), (std::vector<std::string>{"a", "b"}));
 }
 
+// A click on the title row leaves the value cell current with its editor,
+// into which typing goes on.
+TEST_F(RecordForms, TheOnePageDialogsTitleClickKeepsTheValueCellAndItsEditor) {
+    TStringList ws = onePageWorksheet({"10", "Автор",    "0", "0", "0", "", "", "", "", "", //
+                                       "20", "Заглавие", "0", "0", "0", "", "", "", "", ""});
+    AddField(record_, 10, -1, "a");
+    AddField(record_, 20, -1, "b");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 3 && form.WsVarEdit->isVisible(); },
+        [&] {
+            QTest::keyClick(form.WsVarEdit, Qt::Key_Down);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 0).center());
+            EXPECT_EQ(grid->Row(), 2);
+            EXPECT_EQ(grid->Col(), 2);
+            EXPECT_TRUE(form.WsVarEdit->isVisible());
+            EXPECT_EQ(form.focusWidget(), form.WsVarEdit);
+            QTest::keyClicks(form.focusWidget(), QStringLiteral("c"));
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 20), std::vector<std::string>{"bc"});
+}
+
 // A page of more rows than the dialog shows scrolls below its title row, which
 // stays; the value editor goes down with the current row and never covers it.
 TEST_F(RecordForms, TheOnePageDialogScrolledDownKeepsItsTitleRow) {
@@ -644,26 +671,33 @@ TEST_F(RecordForms, TheTableInputsEditorComesBackAfterDeletingRows) {
     EXPECT_EQ(occurrences(record_, 7), std::vector<std::string>{"^Anew"});
 }
 
-// A click on a heading sorts and a click on a number inserts a row, while the
-// data cell stays current with its editor: Delete row then takes that row.
+// A click on a heading sorts in the grids' text order (case aside, Ё after
+// Е) and the current cell goes with its row; a click on a number inserts a
+// row; the data cell stays current with its editor throughout.
 TEST_F(RecordForms, TheTableInputsHeadingAndNumberClicksKeepTheCurrentCell) {
     TTBIFormMy form;
-    oneColumnTableInput(form, {"^Ac", "^Aa", "^Ab"});
+    oneColumnTableInput(form, {"^AЖук", "^AЁж", "^AЕль", "^Aарбуз"});
     TMyAdvStringGrid *grid = form.TBIStringGrid;
+    const auto column = [grid] {
+        QStringList texts;
+        for (int r = 1; r < grid->RowCount(); ++r)
+            texts << grid->Cells(1, r);
+        return texts.join(',');
+    };
     actWhenReady(
-        &form, [&] { return grid->RowCount() == 4 && form.TBIVarEdit->isVisible(); },
+        &form, [&] { return grid->RowCount() == 5 && form.TBIVarEdit->isVisible(); },
         [&] {
-            grid->FocusCell(1, 3);
+            grid->FocusCell(1, 2);
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 0).center());
-            EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("a")) << "sorted";
+            EXPECT_EQ(column(), QStringLiteral("арбуз,Ель,Ёж,Жук"));
             EXPECT_EQ(grid->Row(), 3);
             EXPECT_EQ(grid->Col(), 1);
-            EXPECT_TRUE(form.TBIVarEdit->isVisible());
+            EXPECT_EQ(form.TBIVarEdit->text(), QStringLiteral("Ёж"));
+            EXPECT_EQ(form.focusWidget(), form.TBIVarEdit);
             form.DelRowBitRtn->click();
-            EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("a"));
-            EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("b"));
+            EXPECT_EQ(column(), QStringLiteral("арбуз,Ель,Жук"));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(0, 1).center());
-            ASSERT_EQ(grid->RowCount(), 4) << "a row after row 1";
+            ASSERT_EQ(grid->RowCount(), 5) << "a row after row 1";
             EXPECT_EQ(grid->Row(), 2);
             EXPECT_EQ(grid->Col(), 1);
             EXPECT_TRUE(grid->Cells(1, 2).isEmpty());
@@ -671,7 +705,7 @@ TEST_F(RecordForms, TheTableInputsHeadingAndNumberClicksKeepTheCurrentCell) {
             form.OKBitBtnClick();
         });
     ASSERT_EQ(form.exec(), QDialog::Accepted);
-    EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Aa", "^Ab"}));
+    EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Aарбуз", "^AЕль", "^AЖук"}));
 }
 
 // A double click in the text editor over a cell takes the value of the row
