@@ -193,7 +193,12 @@ std::string ReportRun::serverTable(std::string &database, TSearchQuery &query) {
         prep.Trace = s_.On(Key("show_glob_task"));
         prep.Progress = host_.Progress();
         // The records stay in the work database, whatever the answer below.
-        const std::string workKey = PrepareWorkDatabase(prep).RunKey;
+        const TWorkPrepResult prepared = PrepareWorkDatabase(prep);
+        if (!prepared.Refused.Ok()) {
+            msgbox::warning(runCaption(140), ValueRefusalText(prepared.Refused, false));
+            return {};
+        }
+        const std::string workKey = prepared.RunKey;
         if (msgbox::question(runCaption(138), QString::fromUtf8(kWorkReadyQuestion)) != msgbox::Yes)
             return {};
         if (!workKey.empty()) {

@@ -93,6 +93,14 @@ TStringList DistinctKeys(const TStringList &keys) {
 
 TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
     TWorkPrepResult result;
+    // The parameter string stands in a literal of the search format; an
+    // apostrophe is carried as a literal of its own, a line break cannot stand
+    // there and the preparation sends nothing.
+    const std::string parameters = Utf8ToAnsiText(r.Parameters);
+    if (const TServerValue checked = FormatLiteral(parameters); !checked) {
+        result.Refused = checked;
+        return result;
+    }
     TStringList description;
     GetServerTextFile("10", r.Database, r.Table + ".srw", description);
     ++result.Requests;
@@ -102,8 +110,7 @@ TWorkPrepResult PrepareWorkDatabase(const TWorkPrepRequest &r) {
 
     // The comma ends the prefix as an item of its own, so that a key format
     // that begins with a group or a literal is not read as part of it.
-    const std::string format =
-        "&uf(" + JobLiteral("+M" + Utf8ToAnsiText(r.Parameters)).Text() + ")," + keyFormat;
+    const std::string format = "&uf(" + FormatLiteral("+M" + parameters).Text + ")," + keyFormat;
     TStringList keys;
     for (const auto &database : WorkPrepDatabases(r.Database, r.AdditionalDatabases)) {
         TStringList answer;

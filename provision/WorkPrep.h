@@ -6,6 +6,7 @@
 #pragma once
 
 #include "common/SearchQuery.h"
+#include "common/ServerValues.h"
 #include "common/StringList.h"
 
 #include <string>
@@ -44,6 +45,9 @@ struct TWorkPrepResult {
     int DistinctKeys = 0; // after the duplicates (case ignored) are left out
     int RecordsWritten = 0;
     int Requests = 0;
+    // The parameter string when it cannot stand in the search format (a line
+    // break): nothing was searched or written (ValueRefusalText names it).
+    TServerValue Refused;
 };
 
 // Searches every database with the format "&uf('+M" + parameters + "')" + the

@@ -77,3 +77,39 @@ TEST_F(WorkPrepServerTest, RecordsOfTheDistinctKeysAreWrittenAndStay) {
         EXPECT_EQ(SearchAllPortions("WORK", SearchTerm({}, key), 0, 1, "mfn", hits), 11) << key;
     }
 }
+
+TEST_F(WorkPrepServerTest, TheParameterStringReachesTheKeyFormatWhole) {
+    // A key format that gives the parameter string the search put in field 991.
+    TStringList answer;
+    ASSERT_TRUE(
+        ServerFileWritten(PutServerTextFile("10", "KVCAT", "PARAMKEY.srw",
+                                            linesOf({"[KeyOptions]", "", "", "v991"}), answer),
+                          answer));
+    TWorkPrepRequest request;
+    request.Table = "PARAMKEY";
+    request.Database = "KVCAT";
+    request.Query = TSearchQuery("\"FAK=ЭФ\"");
+    request.WorkDatabase = "WORK";
+    for (const std::string parameters : {"^AO'REILLY", "^A'", "^AЭФ^B''"}) {
+        request.Parameters = parameters;
+        const TWorkPrepResult result = PrepareWorkDatabase(request);
+        EXPECT_TRUE(result.Refused.Ok()) << parameters;
+        EXPECT_EQ(result.DistinctKeys, 1) << parameters;
+        TStringList hits;
+        ASSERT_EQ(SearchAllPortions("WORK", SearchTerm({}, result.RunKey), 0, 1, "mfn", hits), 1)
+            << parameters;
+        TStringList record;
+        ASSERT_EQ(RequestReadRecord("WORK", hits.Objects(2), false, record), 1);
+        EXPECT_EQ(record[5], parameters);
+    }
+
+    // A line break cannot stand in the format: refused and named, nothing sent.
+    request.Parameters = "^AЭФ\n^BX";
+    const int sent = queries();
+    const TWorkPrepResult refused = PrepareWorkDatabase(request);
+    EXPECT_EQ(refused.Refused.Fault, TValueFault::LineBreak);
+    EXPECT_TRUE(ValueRefusalText(refused.Refused, false).contains(QStringLiteral("^BX")))
+        << ValueRefusalText(refused.Refused, false).toStdString();
+    EXPECT_EQ(queries(), sent);
+    EXPECT_TRUE(refused.RunKey.empty());
+}
