@@ -20,6 +20,7 @@
 #include "services/SearchHelpers.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace kko {
 
@@ -154,7 +155,7 @@ bool KKOTracingOn(const TBooksState &state, bool withDebug) {
 void WriteKKOTrace(const std::string &fileName, const TStringList &lines) {
     const QString folder = WorkFolder();
     QDir().mkpath(folder);
-    lines.SaveToFile(WideToAnsi(folder) + fileName);
+    lines.SaveToFile(QFile::encodeName(folder + AnsiToWide(fileName)).toStdString());
 }
 
 TKKOEngine::TKKOEngine(TBooksState &state, TKKOView *view) : state_(state), view_(view) {}

@@ -1,11 +1,16 @@
 // The provision helpers: printing of provision values, the result table's
-// layout from its worksheet, and the contingent lines of a search.
+// layout from its worksheet, the contingent lines of a search, and the trace
+// files of the work folder.
 #include "provision/ProvisionHelpers.h"
+#include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "controls/MyAdvStringGrid.h"
+#include "provision/CalcKKO.h"
 #include "provision/KKOTable.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 TEST(FormatFloat2, RoundsAsTheCalculationAlwaysHas) {
@@ -93,4 +98,18 @@ TEST(KKOTable, TheLinkTableShowsItsCellsAndMarkers) {
     EXPECT_EQ(grid.Objects(0, 1), 42);
     EXPECT_EQ(grid.Objects(2, 1), 3);
     EXPECT_EQ(grid.FixedRows(), 1);
+}
+
+TEST(WriteKKOTrace, WritesIntoAWorkFolderNamedInCyrillic) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("Трасса"));
+    WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(folder) + "/");
+    TStringList lines;
+    lines.Append(Utf8ToAnsiText("строка"));
+    WriteKKOTrace("TabSpec.pft", lines);
+    TStringList written;
+    EXPECT_TRUE(written.LoadFromFile(QFile::encodeName(folder + "/TabSpec.pft").toStdString()));
+    EXPECT_EQ(written.Text(), lines.Text());
+    WorkstationIni().SetStrings({});
 }
