@@ -424,15 +424,19 @@ void TCorrectionRun::runPortions(const std::string &database, const std::string 
             if (!done.lines.IsEmpty())
                 done.lines.Delete(0);
 
-            if (ahead.empty() && !pull())
-                break;
-            if (set.Range && view_)
+            const bool more = !ahead.empty() || pull();
+            if (more && set.Range && view_)
                 view_->EnableForm();
+            // The stop button is looked at after every pass, the last one
+            // too: a stop pressed while the last portion ran still marks the
+            // run interrupted.
             if (stopRequested()) {
                 interrupted_ = true;
                 stopped = true;
                 break;
             }
+            if (!more)
+                break;
         }
         takeBatch();
     }

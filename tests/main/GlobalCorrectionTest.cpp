@@ -384,6 +384,38 @@ TEST_F(EngineTest, StopDuringTheThirdOfFivePortions) {
     EXPECT_EQ(protocol[1], "Выполнение прервано после записей 5-6 БД KVCAT, обработано записей: 6");
 }
 
+// A stop pressed while the last portion runs still marks the run
+// interrupted, though every record went.
+TEST_F(EngineTest, StopDuringTheLastPortion) {
+    start();
+    struct Case {
+        const char *database;
+        TStringList list;
+        const char *stoppedAfter;
+        int processed;
+    };
+    for (const Case &c : {Case{"KVCAT", mfnList(1, 3), "1-3 БД KVCAT", 3},
+                          Case{"VUZ", linesOf({"0"}), "1-69 БД VUZ", 68}}) {
+        SCOPED_TRACE(c.database);
+        state_.BatchInterrupt = 0;
+        TStringList list = c.list;
+        TGlobalCorrectionJob job = markingJobOver(c.database, list, 100);
+        RecordingView view;
+        view.onPass = [this](int) { state_.BatchInterrupt = 1; };
+        TStringList protocol;
+        TGlobalCorrectionReport report;
+        EXPECT_EQ(ExecuteGlobalCorrection(state_, &view, job, protocol, nullptr, &report), 0);
+        EXPECT_EQ(view.databases.size(), 1u);
+        EXPECT_EQ(view.enabled, 0);
+        EXPECT_TRUE(report.Interrupted);
+        EXPECT_EQ(report.Processed, c.processed);
+        ASSERT_GE(protocol.Count(), 2) << protocol.Text();
+        EXPECT_EQ(protocol[0], "Выполнение прервано!");
+        EXPECT_EQ(protocol[1], std::string("Выполнение прервано после записей ") + c.stoppedAfter +
+                                   ", обработано записей: " + std::to_string(c.processed));
+    }
+}
+
 // Without a query a follow-up takes the run's own records, which name records
 // of the run's database only; a value with an apostrophe is refused with a
 // line, the follow-up's other values go.
