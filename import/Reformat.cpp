@@ -245,7 +245,9 @@ bool TServerReformatStore::Read(int mfn, TStringList &record, std::string &code)
         return false;
     }
     code = record.IsEmpty() ? std::string(kRecordParseFailed) : record[0];
-    if (code != "0")
+    // A logically deleted record comes whole with -603: it is converted like
+    // any other and written back with its status, so it stays deleted.
+    if (code != "0" && code != "-603")
         return false;
     if (GetRecordMfn(record) != mfn) {
         code = Utf8ToAnsiText("прочитана запись с MFN " + std::to_string(GetRecordMfn(record)));

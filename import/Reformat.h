@@ -59,8 +59,9 @@ bool CheckCorrespondenceFormats(const TStringList &correspondence, const TString
 class TReformatStore {
 public:
     virtual ~TReformatStore() = default;
-    // Reads record mfn without a lock. False with the server's code (or the
-    // request's result) in code when it cannot be read.
+    // Reads record mfn without a lock; a logically deleted record is read
+    // too, its status keeping it deleted. False with the server's code (or
+    // the request's result) in code when it cannot be read.
     virtual bool Read(int mfn, TStringList &record, std::string &code) = 0;
     // The format-logic check's output lines over the record; false with the
     // reason in error when the check exists but cannot run.

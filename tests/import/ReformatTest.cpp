@@ -307,8 +307,8 @@ TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
     dialog.LendGridPanel(form.PanelClientLayout);
     EXPECT_EQ(dialog.PanelForGrid->parentWidget(), form.PanelClient);
 
-    // MFN 4 logically deleted: it cannot be read for the run. The import list
-    // holds no table yet.
+    // MFN 4 logically deleted: the run converts it and it stays deleted. The
+    // import list holds no table yet.
     TStringList deleted;
     ASSERT_EQ(RequestReadRecord("VUZ", 4, false, deleted), 1);
     MarkRecordDeleted(deleted);
@@ -388,7 +388,7 @@ TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
     EXPECT_TRUE(form.isVisible());
     dialog.WSDefaultStringGrid->SetCellText(2, row907, QStringLiteral("ПФ"));
 
-    // The run: MFN 4 is skipped with its code, 3 and 5 get 907 and keep the rest.
+    // The run: 3, the deleted 4 and 5 get 907 and keep the rest.
     for (int run = 0; run < 2; ++run) {
         form.show();
         form.Edit1->setText("3");
@@ -398,9 +398,10 @@ TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
         EXPECT_EQ(form.result(), 1);
     }
     ASSERT_GE(msgbox::shown().size(), 2);
-    EXPECT_TRUE(msgbox::shown()[0].text.contains(QStringLiteral("Преобразовано записей: 2")))
+    EXPECT_TRUE(msgbox::shown()[0].text.contains(QStringLiteral("Преобразовано записей: 3")))
         << msgbox::shown()[0].text.toStdString();
-    EXPECT_TRUE(msgbox::shown()[0].text.contains(QStringLiteral("Не прочитано записей: 1")));
+    EXPECT_FALSE(msgbox::shown()[0].text.contains(QStringLiteral("Не прочитано")))
+        << msgbox::shown()[0].text.toStdString();
     EXPECT_TRUE(msgbox::shown()[1].text.startsWith(
         QStringLiteral("Создана таблица для импорта записей в БД VUZ (IVUZ.fst).")));
 
@@ -413,8 +414,12 @@ TEST_F(ReformatWindowTest, RangeIsReformattedReadBackAndTheValuesKept) {
     EXPECT_EQ(GetFieldValue(after, FindFieldOccurrence(after, 3, 1), ""),
               GetFieldValue(before, FindFieldOccurrence(before, 3, 1), ""));
     TStringList stillDeleted;
-    RequestReadRecord("VUZ", 4, false, stillDeleted);
+    ASSERT_EQ(RequestReadRecord("VUZ", 4, false, stillDeleted), 1);
     EXPECT_EQ(stillDeleted[0], "-603");
+    EXPECT_TRUE(IsRecordDeleted(stillDeleted));
+    EXPECT_EQ(GetFieldValue(stillDeleted, FindFieldOccurrence(stillDeleted, 907, 1), ""),
+              wideToUtf8(QStringLiteral("ПФ")));
+    EXPECT_EQ(CountFieldOccurrences(stillDeleted, 920), CountFieldOccurrences(deleted, 920));
 
     // The table is on the server and in the import list once, after two runs.
     ClearServerFileCache();
