@@ -276,6 +276,11 @@ void TTBIFormMy::placeEditor() {
     const int mode = worksheet_.Mode(column - 1);
     const QString value = TBIStringGrid->Cells(column, row);
     const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);
+    // A protected column changes only through its tool: its editors take no
+    // text from their context menus, drops or editing keys.
+    const bool locked = columnProtected(column);
+    TBIVarEdit->setReadOnly(locked);
+    TBIVarMask->setReadOnly(locked);
     if (mode == 7) {
         // A new row shows its first code checked and takes it; that alone is
         // no change of the table, and the row stores nothing by it

@@ -12,21 +12,18 @@
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/EditorMenuPaste.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -362,31 +359,7 @@ TEST_F(EntryForms, AProtectedRowTakesNoTextFromItsEditorsMenuOrADrop) {
         ASSERT_EQ(form_->WSSStringGrid->Row(), r.row);
         ASSERT_TRUE(edit->isVisible());
         const QString before = cell(r.row);
-        const QPoint at = edit->rect().center();
-        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
-        QApplication::sendEvent(edit, &menuEvent);
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        QStringList editing;
-        QAction *paste = nullptr;
-        for (QAction *action : menu->actions()) {
-            const QString name =
-                action->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0);
-            if (action->isEnabled() && (name == "Paste" || name == "Cut" || name == "Delete"))
-                editing << name;
-            if (action->isEnabled() && name == "Paste")
-                paste = action;
-        }
-        ASSERT_FALSE(menu->actions().isEmpty());
-        if (paste)
-            paste->trigger();
-        menu->close();
-        QMimeData dropped;
-        dropped.setText(QStringLiteral("ТАЩИ"));
-        QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edit, &enter);
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edit, &drop);
+        const QStringList editing = PasteFromMenuAndDrop(edit, QStringLiteral("ТАЩИ"));
         if (r.open) {
             EXPECT_TRUE(editing.contains("Paste"));
             EXPECT_EQ(cell(r.row), QStringLiteral("ВСТАВКАТАЩИ"));

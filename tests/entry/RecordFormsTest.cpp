@@ -15,6 +15,7 @@
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/EditorMenuPaste.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
@@ -24,6 +25,7 @@
 #include "tests/support/WindowManagerDisplay.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
@@ -706,6 +708,43 @@ TEST_F(RecordForms, TheTableInputsHeadingAndNumberClicksKeepTheCurrentCell) {
         });
     ASSERT_EQ(form.exec(), QDialog::Accepted);
     EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Aарбуз", "^AЕль", "^AЖук"}));
+}
+
+// A protected column changes only through its tool: its editor's own context
+// menu offers no paste, cut or delete, and a drop brings nothing; the open
+// column next to it, entered after it, takes both.
+TEST_F(RecordForms, AProtectedColumnTakesNoTextFromItsEditorsMenuOrADrop) {
+    putWorksheet("Locked.wss", {{"A", "Защищённая", "!0"}, {"B", "Открытая", "0"}});
+    AddField(record_, 7, -1, "^Aa");
+    TTBIFormMy form;
+    form.InputParam = "Locked.wss";
+    form.FieldTag = 7;
+    form.RecordList = &record_;
+    form.DatabaseName = "VUZ";
+    TMyAdvStringGrid *grid = form.TBIStringGrid;
+    QApplication::clipboard()->setText(QStringLiteral("ВСТАВКА"));
+    QStringList offered[2];
+    QString cells[2];
+    actWhenReady(
+        &form, [&] { return grid->ColCount() == 3 && form.TBIVarEdit->isVisible(); },
+        [&] {
+            for (int column = 1; column <= 2; ++column) {
+                grid->FocusCell(column, 1);
+                ASSERT_TRUE(form.TBIVarEdit->isVisible());
+                offered[column - 1] = PasteFromMenuAndDrop(form.TBIVarEdit, "ТАЩИ");
+                cells[column - 1] = grid->Cells(column, 1);
+            }
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(offered[0].isEmpty()) << offered[0].join(',').toStdString();
+    EXPECT_EQ(cells[0], QStringLiteral("a"));
+    EXPECT_TRUE(offered[1].contains("Paste")) << offered[1].join(',').toStdString();
+    // The drop goes in where it lands, within the pasted text or after it.
+    EXPECT_TRUE(cells[1].contains(QStringLiteral("ТАЩИ")));
+    EXPECT_EQ(QString(cells[1]).remove(QStringLiteral("ТАЩИ")), QStringLiteral("ВСТАВКА"));
+    EXPECT_EQ(occurrences(record_, 7), std::vector<std::string>{"^Aa^B" + cells[1].toStdString()});
 }
 
 // A double click in the text editor over a cell takes the value of the row

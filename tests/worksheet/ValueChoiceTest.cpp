@@ -385,6 +385,64 @@ TEST_F(ValueChoiceTest, AfterAnEmptyMenuNothingCanBeChosen) {
     }
 }
 
+// A click on a title keeps the chosen row, and OK gives its value: in the
+// menu, whose other column's title re-sorts the rows with the chosen row
+// going along; in the term grid; in the rubricator's table.
+TEST_F(ValueChoiceTest, ATitleClickKeepsTheChosenRowForOk) {
+    TMyAdvStringGrid *menu = form_->MNUStringGrid;
+    int afterCodeTitle = -1, afterTextTitles = -1;
+    EXPECT_EQ(openDriven(
+                  1, "m3\\\\2", [this] { return menuCell(1, 2) == QStringLiteral("Бета"); },
+                  [&] {
+                      clickCell(menu, 2, 1); // Бета, code 1
+                      clickCell(menu, 0, 0); // by code: 1 Бета, 2 Гамма, 3 Альфа
+                      afterCodeTitle = menu->Row();
+                      clickCell(menu, 0, 1); // by text again
+                      clickCell(menu, 0, 1); // the key column's own title sorts nothing
+                      afterTextTitles = menu->Row();
+                      QTest::mouseClick(form_->OKBitBtn, Qt::LeftButton);
+                      if (form_->isVisible())
+                          QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton);
+                  }),
+              1);
+    EXPECT_EQ(afterCodeTitle, 1);
+    EXPECT_EQ(afterTextTitles, 2);
+    EXPECT_EQ(chosen_, "1");
+
+    TMyAdvStringGrid *terms = form_->TRMStringGrid;
+    QString term;
+    int afterTermTitle = -1;
+    EXPECT_EQ(openDriven(
+                  2, ",T=", [terms] { return !terms->Cells(0, 3).isEmpty(); },
+                  [&] {
+                      clickCell(terms, 3, 1);
+                      term = terms->Cells(1, 3);
+                      clickCell(terms, 0, 1);
+                      afterTermTitle = terms->Row();
+                      QTest::mouseClick(form_->OKBitBtn, Qt::LeftButton);
+                      if (form_->isVisible())
+                          QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton);
+                  }),
+              1);
+    EXPECT_EQ(afterTermTitle, 3);
+    EXPECT_EQ(QString::fromStdString(chosen_), term);
+
+    open(3, "", "01.05.07");
+    form_->KeyEdit->setText(QStringLiteral("02.03"));
+    form_->RubLookBitBtnClick();
+    TMyAdvStringGrid *table = form_->RubGrid;
+    ASSERT_EQ(table->Cells(1, 1), QStringLiteral("01.05"));
+    form_->InputMode = 0; // shown without preparing a page again
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitFor([table] { return table->isVisible(); }));
+    table->FocusCell(1, 1);
+    clickCell(table, 0, 1);
+    EXPECT_EQ(table->Row(), 1);
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->CurrentValue, "01.05");
+    form_->hide();
+}
+
 // Made taller, the dictionary page reads terms for its new rows: the rows
 // fill the grid, the last row shows a term, Down and Page Down move on from
 // there, and the current term stays current.

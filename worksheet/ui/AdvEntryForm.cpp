@@ -97,6 +97,8 @@ TMyAdvStringGrid *makeListGrid(QWidget *parent, const char *name) {
     grid->SetColCount(2);
     grid->SetRowCount(2);
     grid->SetFixedRows(1);
+    // A click on a title sorts at most: the chosen row stays current for OK.
+    grid->SetFixedCellsKeepCurrent(true);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -592,15 +594,21 @@ void TAdvEntryForm::fitMenuColumns() {
     MNUStringGrid->setColumnWidth(1, std::max(widest + 2 + 2 * metrics.averageCharWidth(), fill));
 }
 
+// The other column's title makes it the key column and sorts the rows by it;
+// the chosen pair stays current wherever the sort puts it (codes may repeat,
+// so it is followed by its number, not its code).
 void TAdvEntryForm::menuHeaderClicked(int column) {
     if (keyColumn_ == 0 || column + 1 == keyColumn_)
         return;
     keyColumn_ = column + 1;
-    const QString code = MNUStringGrid->Cells(0, MNUStringGrid->Row());
+    const int row = MNUStringGrid->Row();
+    const int chosen = row >= 1 && row <= static_cast<int>(menuOrder_.size())
+                           ? menuOrder_[static_cast<std::size_t>(row - 1)]
+                           : -1;
     fillMenuGrid();
-    for (int r = 1; r < MNUStringGrid->RowCount(); ++r)
-        if (MNUStringGrid->Cells(0, r) == code)
-            MNUStringGrid->FocusCell(0, r);
+    const auto at = std::find(menuOrder_.begin(), menuOrder_.end(), chosen);
+    if (at != menuOrder_.end())
+        MNUStringGrid->FocusCell(0, static_cast<int>(at - menuOrder_.begin()) + 1);
 }
 
 // --- Dictionary page ---

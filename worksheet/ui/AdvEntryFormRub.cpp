@@ -158,6 +158,8 @@ void TAdvEntryForm::buildRubricatorPage() {
     RubGrid->SetColCount(4);
     RubGrid->SetRowCount(2);
     RubGrid->SetFixedRows(1);
+    // A click on a title leaves the chosen heading current for OK.
+    RubGrid->SetFixedCellsKeepCurrent(true);
     RubGrid->verticalHeader()->hide();
     RubGrid->horizontalHeader()->hide();
     RubGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
