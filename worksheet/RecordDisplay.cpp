@@ -69,13 +69,15 @@ TDisplayOutput DisplayOutputFromAnswer(const TStringList &answer) {
 
 TViewerNavigation RouteDisplayNavigation(const std::string &address, const std::string &currentDb) {
     static constexpr std::string_view kKvorn = "KVORN:";
+    // A rich link's text travels framed in double quotes, as the record viewer frames it.
+    static constexpr char kRichLinkFrame = '"';
     if (startsWithNoCase(address, kKvorn) && address.find('?') == std::string::npos) {
         const std::string_view afterScheme = std::string_view(address).substr(kKvorn.size());
         const int type = linkType(afterScheme);
         // The library's decoding: "+" is a blank (the record viewer drops it).
         const std::string decoded = UrlDecodeText(afterScheme);
         if (type <= 2)
-            return {TViewerNavigation::RichLink, "\"" + decoded + "\"", {}};
+            return {TViewerNavigation::RichLink, kRichLinkFrame + decoded + kRichLinkFrame, {}};
         if (type == 3) {
             // 3, path code, database, file: an empty database is the current one.
             const std::size_t firstComma = decoded.find(',');
