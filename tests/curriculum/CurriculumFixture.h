@@ -10,6 +10,8 @@
 #include "services/MenuReading.h"
 #include "tests/server/WaitFormFixture.h"
 
+#include <optional>
+
 class CurriculumTest : public TestServerWaitFormTest {
 protected:
     void SetUp() override {
@@ -51,6 +53,20 @@ protected:
             if (node.Label == label)
                 return &node;
         return nullptr;
+    }
+
+    // The bachelors' speciality under the first semester of the first full-time
+    // faculty of the sample curriculum; empty when the sample lacks it.
+    std::optional<TCurriculumNode> firstSemesterBachelors() {
+        const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+        if (faculties.empty())
+            return std::nullopt;
+        const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
+        if (semesters.empty())
+            return std::nullopt;
+        const auto specialities = LoadSpecialityNodes(ctx_, semesters[0].Sem);
+        const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
+        return bachelors ? std::optional(*bachelors) : std::nullopt;
     }
 
     TCurriculumMenus menus_;

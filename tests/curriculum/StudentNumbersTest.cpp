@@ -153,11 +153,8 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
 // The numbers are typed as a user types them: into the last column only,
 // Enter moving to the next row, and saved with the window's button.
 TEST_F(StudentNumbers, NumbersTypedIntoTheLastColumnAreSaved) {
-    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
-    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
-    const auto specialities = LoadSpecialityNodes(ctx_, semesters[0].Sem);
-    const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
-    ASSERT_NE(bachelors, nullptr);
+    const std::optional<TCurriculumNode> bachelors = firstSemesterBachelors();
+    ASSERT_TRUE(bachelors.has_value());
     TStringList worksheet;
     GetServerTextFile("10", "VUZ", "!VUZNUMB.WSS", worksheet);
     const TNumbersColumns columns = NumbersColumns(worksheet);

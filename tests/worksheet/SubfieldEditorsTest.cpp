@@ -60,6 +60,22 @@
 
 namespace {
 
+// A small one-colour picture.
+QImage smallPicture(Qt::GlobalColor colour) {
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A picture as JPEG bytes, %-encoded as a binary subfield holds it.
+std::string encodedJpeg(const QImage &image) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return UrlEncodeText(jpeg.toStdString());
+}
+
 QString subfieldLine(const QString &code, const QString &name, const QString &mode = "0",
                      const QString &param = "", const QString &def = "",
                      const QString &resultFormat = "") {
@@ -425,13 +441,8 @@ TEST_F(SubfieldEditorsTest, NewOccurrenceGetsDefaultsAndEscRestoresTheStoredValu
 }
 
 TEST_F(SubfieldEditorsTest, BinaryRowsShowPicturesAndKeepTheirBytes) {
-    QImage image(8, 4, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    const std::string encoded = UrlEncodeText(jpeg.toStdString());
+    const QImage image = smallPicture(Qt::red);
+    const std::string encoded = encodedJpeg(image);
     const std::string corrupt = "^AJPG^B" + UrlEncodeText("not a picture");
 
     // A picture: shown in the cell; Delete clears it and OK leaves the subfield out.
@@ -538,13 +549,7 @@ TEST_F(SubfieldEditorsTest, KeysThatWriteTextLeaveAPictureRowAlone) {
 // Esc on a picture row fills the rows again from the record and keeps the
 // editor open; once nothing differs from the record, Esc closes it as Cancel.
 TEST_F(SubfieldEditorsTest, EscOnAChangedPictureRowFillsTheRowsAgain) {
-    QImage image(8, 4, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    const std::string stored = "^Ajpg^B" + UrlEncodeText(jpeg.toStdString());
+    const std::string stored = "^Ajpg^B" + encodedJpeg(smallPicture(Qt::blue));
     WsState().Record = recordOf({{910, stored.c_str()}});
     bool openAfterEsc = false, pictureBack = false, shownBack = false, closedBySecondEsc = false;
     QString typeAfterEsc;

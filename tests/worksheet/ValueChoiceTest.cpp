@@ -135,6 +135,12 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                           grid->visualRect(grid->model()->index(row, column)).center());
     }
+    // OK; when the window stays open (nothing chosen), Cancel closes it.
+    void clickOkOrCancel() {
+        QTest::mouseClick(form_->OKBitBtn, Qt::LeftButton);
+        if (form_->isVisible())
+            QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton);
+    }
 
     SampleDataCopy data_;
     std::unique_ptr<TestServerProcess> server_;
@@ -400,9 +406,7 @@ TEST_F(ValueChoiceTest, ATitleClickKeepsTheChosenRowForOk) {
                       clickCell(menu, 0, 1); // by text again
                       clickCell(menu, 0, 1); // the key column's own title sorts nothing
                       afterTextTitles = menu->Row();
-                      QTest::mouseClick(form_->OKBitBtn, Qt::LeftButton);
-                      if (form_->isVisible())
-                          QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton);
+                      clickOkOrCancel();
                   }),
               1);
     EXPECT_EQ(afterCodeTitle, 1);
@@ -419,9 +423,7 @@ TEST_F(ValueChoiceTest, ATitleClickKeepsTheChosenRowForOk) {
                       term = terms->Cells(1, 3);
                       clickCell(terms, 0, 1);
                       afterTermTitle = terms->Row();
-                      QTest::mouseClick(form_->OKBitBtn, Qt::LeftButton);
-                      if (form_->isVisible())
-                          QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton);
+                      clickOkOrCancel();
                   }),
               1);
     EXPECT_EQ(afterTermTitle, 3);
