@@ -2,6 +2,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/HintComboBox.h"
+#include "controls/HintWindow.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/RtfTextEdit.h"
 #include "pickers/ui/AthrForm.h"
@@ -14,9 +15,11 @@
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -214,6 +217,46 @@ TEST(FullViews, ButtonsAndLabelsFitTheirTexts) {
     }
     WsState().Settings = TWsSettings();
     resetMessageTableForTest();
+}
+
+// The fragment box of both word-search pickers is the tip combo box, still
+// editable: a text of its history wider than the drop-down list shows whole
+// as a tip over its item.
+class PickerFragments : public PickerTest {};
+
+TEST_F(PickerFragments, AHistoryTextWiderThanTheListShowsWholeAsATip) {
+    TTezForm thesaurus;
+    TAthrForm authority;
+    for (QDialog *picker :
+         {static_cast<QDialog *>(&thesaurus), static_cast<QDialog *>(&authority)}) {
+        SCOPED_TRACE(picker->metaObject()->className());
+        auto *combo = qobject_cast<THSHintTntComboBox *>(
+            picker->findChild<QComboBox *>(QStringLiteral("FragComboBox")));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_TRUE(combo->isEditable());
+        const QString wide = QStringLiteral("базы данных и хранилища данных ").repeated(4);
+        combo->addItem(QStringLiteral("данных"));
+        combo->addItem(wide);
+        picker->show();
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        list->setFixedWidth(120);
+        const auto moveOver = [&](int row) {
+            // Over the item's start: the list shows as much of it as fits.
+            const QPoint at(10, list->visualRect(combo->model()->index(row, 0)).center().y());
+            QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &move);
+        };
+        moveOver(0);
+        EXPECT_FALSE(combo->HintWindow()->isVisible());
+        moveOver(1);
+        EXPECT_TRUE(combo->HintWindow()->isVisible());
+        EXPECT_EQ(combo->HintWindow()->text(), wide);
+        combo->hidePopup();
+        EXPECT_FALSE(combo->HintWindow()->isVisible());
+        picker->hide();
+    }
 }
 
 class AuthorityFullView : public PickerTest {
