@@ -11,6 +11,7 @@
 #include "pickers/ui/TezFullForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/TextFit.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -94,6 +95,17 @@ TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
                     view->FullCheckListBox->item(4)->setCheckState(Qt::Checked);
                     EXPECT_EQ(form_->SelectedValues.IndexOf("БАЗЫ ДАННЫХ"), 0);
                     EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(1)"));
+                    // A double click of the left button turns the tick over;
+                    // the other buttons' double clicks leave it.
+                    QListWidget *list = view->FullCheckListBox;
+                    for (const Qt::MouseButton button : kNotLeftButtons) {
+                        DoubleClickItem(list, list->model()->index(4, 0), button);
+                        EXPECT_EQ(list->item(4)->checkState(), Qt::Checked) << button;
+                    }
+                    DoubleClickItem(list, list->model()->index(4, 0), Qt::LeftButton);
+                    EXPECT_EQ(list->item(4)->checkState(), Qt::Unchecked);
+                    EXPECT_EQ(form_->SelectedValues.Count(), 0);
+                    list->item(4)->setCheckState(Qt::Checked);
                     // A single choice refuses a second tick with message 147.
                     form_->AllowMultiple = false;
                     view->FullCheckListBox->item(3)->setCheckState(Qt::Checked);
