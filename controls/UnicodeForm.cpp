@@ -2,6 +2,7 @@
 
 #include "common/CodePages.h"
 #include "common/KeyboardLayout.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 
@@ -110,8 +111,7 @@ TUnicodeForm::TUnicodeForm(QWidget *parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(SpeedButton1, &QToolButton::clicked, this, &TUnicodeForm::AddCurrentChar);
-    connect(UnicodeStringGrid, &QTableWidget::cellDoubleClicked, this,
-            &TUnicodeForm::AddCurrentChar);
+    new TLeftDoubleClick(UnicodeStringGrid, [this](const QModelIndex &) { AddCurrentChar(); });
     connect(BufEdit, &QLineEdit::textChanged, this,
             [this](const QString &text) { OKBitBtn->setEnabled(!text.isEmpty()); });
     connect(LanguageComboBox, &QComboBox::activated, this, &TUnicodeForm::LanguageComboBoxChange);

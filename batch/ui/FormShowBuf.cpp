@@ -11,6 +11,7 @@
 #include "controls/Form2.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -167,13 +168,13 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     connect(BitBtnFiltr, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrClick);
     connect(BitBtnFull, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFullClick);
     // A double click shows the record of that row alone.
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (row >= 1)
-            showInViewer({StringGrid1->Objects(0, row)});
+    new TLeftDoubleClick(StringGrid1, [this](const QModelIndex &index) {
+        if (index.row() >= 1)
+            showInViewer({StringGrid1->Objects(0, index.row())});
     });
-    connect(StringGrid2, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (row >= 1)
-            showInViewer({StringGrid2->Objects(0, row)});
+    new TLeftDoubleClick(StringGrid2, [this](const QModelIndex &index) {
+        if (index.row() >= 1)
+            showInViewer({StringGrid2->Objects(0, index.row())});
     });
     connect(BitBtnAll, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllClick);
     connect(BitBtnDelSel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelClick);

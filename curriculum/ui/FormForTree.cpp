@@ -8,6 +8,7 @@
 #include "common/MessageTable.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/WindowHelpers.h"
@@ -53,13 +54,14 @@ private:
     QLineEdit *edit_;
 };
 
-// A double click on a tree's free area (no node under the mouse).
+// A left double click on a tree's free area (no node under the mouse).
 class FreeAreaDblClickFilter : public QObject {
 public:
     FreeAreaDblClickFilter(QTreeWidget *tree, std::function<void()> action)
         : QObject(tree), tree_(tree), action_(std::move(action)) {}
     bool eventFilter(QObject *, QEvent *event) override {
         if (event->type() == QEvent::MouseButtonDblClick &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
             !tree_->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
             action_();
         return false;
@@ -149,8 +151,7 @@ QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPu
     new TMouseMoveFilter(list->viewport(),
                          [this, hinted](int x, int y) { ShowClippedTextHint(hinted, x, y, this); });
     list->installEventFilter(this);
-    connect(list, &QListWidget::itemDoubleClicked, this,
-            [this, hinted] { ListBoxDblClick(hinted); });
+    new TLeftDoubleClick(list, [this, hinted](const QModelIndex &) { ListBoxDblClick(hinted); });
     auto *bottom = new QWidget(panel);
     bottom->setObjectName("PanelBot" + suffix);
     auto *row = new QHBoxLayout(bottom);
@@ -287,7 +288,7 @@ void TFormForTree::createControls() {
     connect(TreeViewKaf, &QTreeWidget::itemCollapsed, this, &TFormForTree::collapseItem);
     connect(TreeViewKaf, &QTreeWidget::itemChanged, this, &TFormForTree::markChanged);
     connect(TreeViewKaf, &QTreeWidget::itemClicked, this, [this] { TreeViewKafClick(); });
-    connect(TreeViewKaf, &QTreeWidget::itemDoubleClicked, this, [this] { LoadDepartmentTree(); });
+    new TLeftDoubleClick(TreeViewKaf, [this](const QModelIndex &) { LoadDepartmentTree(); });
 
     // Right: the reference lists and the department tree's second place.
     PageControlRight = new QTabWidget(Splitter1);

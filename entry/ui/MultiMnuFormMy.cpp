@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MenuFiles.h"
 #include "common/MessageTable.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
@@ -126,9 +127,9 @@ TMultiMnuFormMy::TMultiMnuFormMy(QWidget *parent) : QDialog(parent) {
         if (row >= 1 && column == 0)
             ToggleRow(row);
     });
-    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        if (row >= 1)
-            ToggleRow(row);
+    new TLeftDoubleClick(MNUStringGrid, [this](const QModelIndex &index) {
+        if (index.row() >= 1)
+            ToggleRow(index.row());
     });
     localizeForm(this);
 }

@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -160,9 +161,9 @@ TMultiTrmFormMy::TMultiTrmFormMy(QWidget *parent) : QDialog(parent) {
         if (row >= 1 && column == 0)
             ToggleRow(row);
     });
-    connect(TRMStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (row >= 1 && column != 0)
-            ToggleRow(row);
+    new TLeftDoubleClick(TRMStringGrid, [this](const QModelIndex &index) {
+        if (index.row() >= 1 && index.column() != 0)
+            ToggleRow(index.row());
     });
     localizeForm(this);
 }

@@ -1,6 +1,7 @@
 #include "entry/ui/UpMnuFormMy.h"
 
 #include "common/Codecs.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -50,7 +51,7 @@ TUpMnuFormMy::TUpMnuFormMy(const std::string &fileName, QWidget *parent) : QDial
     connect(OKBitBtn, &QPushButton::clicked, this, &TUpMnuFormMy::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(Timer1, &QTimer::timeout, this, &TUpMnuFormMy::OKBitBtnClick);
-    connect(UpMnuStringGrid, &QTableWidget::cellDoubleClicked, this, &TUpMnuFormMy::OKBitBtnClick);
+    new TLeftDoubleClick(UpMnuStringGrid, [this](const QModelIndex &) { OKBitBtnClick(); });
     localizeForm(this);
 
     TStringList lines;

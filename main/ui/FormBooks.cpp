@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
@@ -203,6 +204,12 @@ bool TFormBooks::eventFilter(QObject *watched, QEvent *event) {
         return true;
     if (watched == MNUStringGrid && event->type() == QEvent::KeyPress &&
         MNUStringGridKeyDown(static_cast<QKeyEvent *>(event)))
+        return true;
+    // The further databases tick by the left button only, as a press or a double click.
+    if (watched == MNUStringGrid->viewport() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
         return true;
     // A table that holds its whole result moves by its own bar: the wheel
     // turns the bar, so that the bar and its arrows go on from the row the

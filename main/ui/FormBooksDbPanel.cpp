@@ -7,6 +7,7 @@
 
 #include "common/Codecs.h"
 #include "controls/HintComboBox.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/Startup.h"
 
@@ -97,9 +98,9 @@ void TFormBooks::createDatabasePanel() {
     connect(LoopSBdbn, &QToolButton::clicked, this, &TFormBooks::LoopSBdbnClick);
     connect(MNUStringGrid, &QTableWidget::cellPressed, this,
             [this](int row, int column) { MNUStringGridMouseDown(column, row); });
-    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (row >= 1)
-            toggle(MNUStringGrid, row);
+    new TLeftDoubleClick(MNUStringGrid, [this](const QModelIndex &index) {
+        if (index.row() >= 1)
+            toggle(MNUStringGrid, index.row());
     });
 }
 

@@ -9,6 +9,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/MarkedBuffer.h"
 #include "main/PaneChoice.h"
@@ -55,8 +56,8 @@ void TFormBooks::createViewerCommands() {
         {StrgTab2, &TFormBooks::StrgTab2DblClick}, {StrG2, &TFormBooks::StrG2DblClick},
         {StrgLink, &TFormBooks::StrgLinkDblClick}, {StrgTabLink, &TFormBooks::StrgTabLinkDblClick}};
     for (const auto &[grid, handler] : doubleClicks)
-        connect(grid, &QTableWidget::cellDoubleClicked, this,
-                [this, handler](int row, int) { (this->*handler)(row); });
+        new TLeftDoubleClick(
+            grid, [this, handler](const QModelIndex &index) { (this->*handler)(index.row()); });
 }
 
 void TFormBooks::ToolNavigatorClick() {

@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -225,7 +226,7 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
         SearchTypeListBoxClick(SearchTypeListBox->row(item));
     });
     connect(ComplVarEdit, &QLineEdit::textChanged, this, &TFormComplSch::ComplVarEditChange);
-    connect(StrGFiltr, &QTableWidget::cellDoubleClicked, this, &TFormComplSch::StrGFiltrDblClick);
+    new TLeftDoubleClick(StrGFiltr, [this](const QModelIndex &) { StrGFiltrDblClick(); });
     connect(BitBtnRun, &QPushButton::clicked, this, &TFormComplSch::BitBtnRunClick);
     connect(ComboBoxSave, &QComboBox::activated, this, &TFormComplSch::ComboBoxSaveChange);
     connect(BitBtnClear, &QPushButton::clicked, this, &TFormComplSch::BitBtnClearClick);

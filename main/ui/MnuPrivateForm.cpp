@@ -1,5 +1,6 @@
 #include "MnuPrivateForm.h"
 
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 
@@ -41,8 +42,8 @@ TMnuPrivateForm::TMnuPrivateForm(TMyAdvStringGrid *source, QWidget *parent)
     layout->addLayout(buttons);
     connect(OKBitBtn, &QPushButton::clicked, this, [this] { done(1); });
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(2); });
-    connect(MnuUnnamedStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-        if (row >= 1)
+    new TLeftDoubleClick(MnuUnnamedStringGrid, [this](const QModelIndex &index) {
+        if (index.row() >= 1)
             done(1);
     });
     localizeForm(this);

@@ -149,7 +149,7 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     auto *fragPage = new QWidget;
     FragLabel = new QLabel(QStringLiteral("@91"), fragPage);
     FragLabel->setObjectName("FragLabel");
-    FragComboBox = new QComboBox(fragPage);
+    FragComboBox = new THSHintTntComboBox(fragPage);
     FragComboBox->setObjectName("FragComboBox");
     FragComboBox->setEditable(true);
     FragComboBox->setInsertPolicy(QComboBox::NoInsert);

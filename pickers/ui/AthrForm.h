@@ -9,13 +9,13 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "controls/HintComboBox.h"
 #include "pickers/ui/ChosenListForm.h"
 
 #include <QDialog>
 #include <string>
 #include <vector>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -72,7 +72,7 @@ public:
 
     QTabWidget *AthrTabbedNotebook;
     QLabel *FragLabel;
-    QComboBox *FragComboBox;
+    THSHintTntComboBox *FragComboBox;
     QPushButton *FragBitBtn;
     TMyAdvStringGrid *FragStringGrid, *TRMStringGrid;
     QToolButton *PrevTRMBitBtn, *NextTRMBitBtn;

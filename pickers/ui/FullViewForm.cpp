@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "controls/HintComboBox.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/RtfTextEdit.h"
 #include "controls/WindowHelpers.h"
@@ -82,8 +83,9 @@ TFullViewForm::TFullViewForm(QWidget *picker) : QDialog(picker) {
             &TFullViewForm::currentRowChanged);
     connect(FullCheckListBox, &QListWidget::itemChanged, this, &TFullViewForm::itemChanged);
     // A double click on a row that can be chosen turns its tick over.
-    connect(FullCheckListBox, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        if (item->flags() & Qt::ItemIsUserCheckable)
+    new TLeftDoubleClick(FullCheckListBox, [this](const QModelIndex &index) {
+        if (QListWidgetItem *item = FullCheckListBox->itemFromIndex(index);
+            item->flags() & Qt::ItemIsUserCheckable)
             item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
     connect(FullComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] {

@@ -932,8 +932,9 @@ void TTBIForm::MenuKeyDown(QKeyEvent *event) {
 }
 
 bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
-    // A double click in the text editor takes the value of the row above.
-    if (watched == TBIVarEdit && event->type() == QEvent::MouseButtonDblClick) {
+    // A left double click in the text editor takes the value of the row above.
+    if (watched == TBIVarEdit && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
         if (row > 1 && column >= 1 && column <= table_.ColumnCount())
             TBIVarEdit->setText(table_.Cell(column, row - 1));

@@ -90,7 +90,7 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     TezTabbedNotebook->setObjectName("TezTabbedNotebook");
     auto *fragPage = new QWidget;
     auto *fragLabel = new QLabel(QStringLiteral("@91"), fragPage);
-    FragComboBox = new QComboBox(fragPage);
+    FragComboBox = new THSHintTntComboBox(fragPage);
     FragComboBox->setObjectName("FragComboBox");
     FragComboBox->setEditable(true);
     FragComboBox->setInsertPolicy(QComboBox::NoInsert);

@@ -7,13 +7,13 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "controls/HintComboBox.h"
 #include "pickers/ui/ChosenListForm.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <string>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -53,7 +53,7 @@ public:
     TStringList FragTerms;
 
     QTabWidget *TezTabbedNotebook;
-    QComboBox *FragComboBox;
+    THSHintTntComboBox *FragComboBox;
     QPushButton *FragBitBtn;
     TMyAdvStringGrid *FragStringGrid;
     QTreeWidget *TezTreeView;

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QToolButton>
@@ -414,7 +415,8 @@ bool TFormReport::eventFilter(QObject *watched, QEvent *event) {
     if (watched == WSSVarEdit) {
         if (event->type() == QEvent::KeyPress && valueEditorKey(static_cast<QKeyEvent *>(event)))
             return true;
-        if (event->type() == QEvent::MouseButtonDblClick) {
+        if (event->type() == QEvent::MouseButtonDblClick &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             WSSVarEditDblClick();
             return true;
         }

@@ -18,6 +18,7 @@
 #include "main/RecordMarks.h"
 #include "main/ui/MaskForm.h"
 #include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
@@ -290,7 +291,14 @@ TEST(DeletionBufferTest, ChosenRecordsInTheViewerWithTheirMarks) {
     chosen.AddObject("6", 6);
     buffer.ShowChosenRecords(lines, chosen);
     buffer.BitBtnFull->click();
-    buffer.StringGrid1->cellDoubleClicked(3, 1);
+    // Only the left button's double click shows the row's record.
+    buffer.show();
+    const QModelIndex third = buffer.StringGrid1->model()->index(3, 1);
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        DoubleClickItem(buffer.StringGrid1, third, button);
+        EXPECT_EQ(viewer.shown.size(), 1u) << button;
+    }
+    DoubleClickItem(buffer.StringGrid1, third, Qt::LeftButton);
     EXPECT_EQ(viewer.shown, (std::vector<std::string>{":2,5,6", ":1,7"}));
     EXPECT_EQ(viewer.withMarks, (std::vector<bool>{true, true}));
     QStringList marks;

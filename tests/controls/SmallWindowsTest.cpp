@@ -11,6 +11,7 @@
 #include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/Screenshots.h"
 
 #include <QCheckBox>
@@ -178,7 +179,7 @@ TEST_F(UnicodeFormTest, GridFollowsTheChosenCodePageAndOkInsertsTheBuffer) {
 
     // Double click on a cell, then the add button, fill the buffer.
     grid->FocusCell(1, 5);
-    emit grid->cellDoubleClicked(5, 1);
+    DoubleClickItem(grid, grid->model()->index(5, 1), Qt::LeftButton);
     grid->FocusCell(2, 5);
     QTest::mouseClick(form.findChild<QWidget *>("SpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(buffer->text(), "ΑΒ");
@@ -228,6 +229,24 @@ TEST_F(UnicodeFormTest, FollowingTheKeyboardLayout) {
     EXPECT_TRUE(combo->isEnabled());
     EXPECT_FALSE(form.findChild<QTimer *>("Timer1")->isActive());
     EXPECT_GE(combo->currentIndex(), 0);
+    form.reject();
+}
+
+// Only the left button's double click adds the cell's character; the
+// others leave the buffer empty.
+TEST_F(UnicodeFormTest, OnlyTheLeftDoubleClickAddsTheCharacter) {
+    TUnicodeForm form;
+    auto *grid = form.findChild<TMyAdvStringGrid *>("UnicodeStringGrid");
+    auto *buffer = form.findChild<QLineEdit *>("BufEdit");
+    ASSERT_TRUE(grid && buffer);
+    form.show();
+    const QModelIndex cell = grid->model()->index(5, 0); // "А"
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        DoubleClickItem(grid, cell, button);
+        EXPECT_TRUE(buffer->text().isEmpty()) << button;
+    }
+    DoubleClickItem(grid, cell, Qt::LeftButton);
+    EXPECT_EQ(buffer->text(), "А");
     form.reject();
 }
 
@@ -341,7 +360,8 @@ TEST(WidgetMessageBox, ShowsMarkupAsPlainText) {
                 box->accept();
             }
     });
-    const QString text = QStringLiteral("Дисциплина <b>X</b> <img src=\"file:///etc/passwd\"> уже есть!");
+    const QString text =
+        QStringLiteral("Дисциплина <b>X</b> <img src=\"file:///etc/passwd\"> уже есть!");
     msgbox::warning(QStringLiteral("Ошибка!"), text);
     msgbox::setBackend(nullptr);
     EXPECT_EQ(shown, text);

@@ -1,6 +1,7 @@
 // The curriculum window over the test server's curriculum: its pages, trees,
 // counts, reference lists and a command that asks for parameters.
 #include "CurriculumFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 
@@ -574,6 +575,70 @@ TEST_F(FormForTreeTest, AStagedTransferThatMadeNothingStillShowsItsHeading) {
 // A click on another form-of-study tab leaves the focus in the faculty list,
 // yet drops what was staged for the form before: the faculty staged next goes
 // to the form whose page shows, as the caption says.
+// Only the left button's double click acts: it stages a list entry, loads
+// the department tree again and, on a form-of-study tree's free area,
+// rebuilds the trees.
+TEST_F(FormForTreeTest, OnlyTheLeftDoubleClickActs) {
+    form_->resize(1200, 800);
+    form_->show();
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidget *departments = form_->TreeViewKaf;
+    QListWidget *disciplines = form_->ListBoxDisc;
+    struct Case {
+        const char *place;
+        std::function<void()> prepare;
+        QAbstractItemView *view;
+        std::function<QPoint()> at;
+        std::function<QString()> state;
+    };
+    const Case cases[] = {
+        {"reference list",
+         [&] {
+             form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+             departments->setCurrentItem(department("ВМ"));
+         },
+         disciplines,
+         [&] {
+             return disciplines->visualItemRect(entry(disciplines, "Дискретная математика"))
+                 .center();
+         },
+         [&] { return QString::number(form_->FormListBoxMove->ListBoxDiscMove->count()); }},
+        {"department tree", [&] { departments->setCurrentItem(department("ВМ")); }, departments,
+         [&] { return departments->visualItemRect(department("ВМ")).center(); },
+         [&] {
+             return departments->currentItem() ? departments->currentItem()->text(0)
+                                               : QStringLiteral("none");
+         }},
+        {"free area of a form-of-study tree",
+         [&] {
+             form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
+             tree->topLevelItem(0)->setExpanded(true);
+         },
+         tree,
+         [&] {
+             const QPoint below(5, tree->viewport()->height() - 5);
+             EXPECT_EQ(tree->itemAt(below), nullptr);
+             return below;
+         },
+         [&] {
+             const QTreeWidgetItem *top = tree->topLevelItem(0);
+             return top ? QString::number(top->isExpanded()) : QStringLiteral("none");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.place);
+        c.prepare();
+        ASSERT_TRUE(c.view->isVisible());
+        const QString before = c.state();
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            DoubleClickAt(c.view->viewport(), c.at(), button);
+            EXPECT_EQ(c.state(), before) << button;
+        }
+        DoubleClickAt(c.view->viewport(), c.at(), Qt::LeftButton);
+        EXPECT_NE(c.state(), before);
+    }
+}
+
 TEST_F(FormForTreeTest, FormOfStudyTabDropsTheStagedFaculties) {
     form_->show();
     QApplication::setActiveWindow(form_.get());

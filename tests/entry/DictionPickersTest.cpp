@@ -10,19 +10,24 @@
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTreFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
+#include "entry/ui/UpMnuFormMy.h"
 #include "main/ui/TermPagerAdapter.h"
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/Wheel.h"
 
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -281,6 +286,76 @@ TEST_F(DictionPickers, TicksAreDrawnAsTickBoxes) {
         EXPECT_FALSE(tickShownAsText(grid, 2));
     }
     EXPECT_TRUE(menu.grab().save(ScreenshotPath(QStringLiteral("menu-multi-choice.png"))));
+}
+
+// Only the left button's double click acts: it ticks a row of both
+// multi-choice pickers and opens the chosen menu from the menu of menus.
+TEST_F(DictionPickers, OnlyTheLeftDoubleClickTicksOrOpensAMenu) {
+    putFile("ticks.mnu", "A\nПервый\nB\nВторой");
+    TMultiMnuFormMy menu;
+    menu.CurrentDatabase = [] { return std::string("VUZ"); };
+    menu.InputParam = "ticks.mnu";
+    TMultiTrmFormMy terms;
+    terms.CurrentDatabase = [] { return std::string("VUZ"); };
+    terms.KnownDatabase = [](const std::string &db) { return db == "VUZ"; };
+    terms.MakeTermPager = MakeDictionTermPager();
+    terms.InputParam = ",DISCN=";
+    // Two menus in the list, so that none opens by itself; the menu opened
+    // is closed at once and counted.
+    QTemporaryDir folder;
+    const QString list = folder.filePath(QStringLiteral("UpMnu.mnu"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            WideToAnsi(QStringLiteral("ticks.mnu\r\nОтметки\r\nticks.mnu\r\nЕщё\r\n")).c_str());
+    }
+    TUpMnuFormMy menus(WideToAnsi(list));
+    TAdvEntryFormMy choice;
+    choice.CurrentDatabase = [] { return std::string("VUZ"); };
+    AdvEntryFormMy = &choice;
+    const auto forget = qScopeGuard([] { AdvEntryFormMy = nullptr; });
+    int opened = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (choice.isVisible()) {
+            ++opened;
+            choice.reject();
+        }
+    });
+    closer.start();
+    menu.show();
+    terms.show();
+    menus.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return menu.MNUStringGrid->Cells(1, 2) == QStringLiteral("B") &&
+               !terms.TRMStringGrid->Cells(2, 2).isEmpty();
+    }));
+    struct Case {
+        const char *window;
+        TMyAdvStringGrid *grid;
+        QModelIndex cell;
+        std::function<QString()> state;
+    };
+    const Case cases[] = {
+        {"menu multi-choice", menu.MNUStringGrid, menu.MNUStringGrid->model()->index(1, 1),
+         [&] { return menu.MNUStringGrid->Cells(0, 1); }},
+        {"dictionary multi-choice", terms.TRMStringGrid, terms.TRMStringGrid->model()->index(1, 2),
+         [&] { return terms.TRMStringGrid->Cells(0, 1); }},
+        {"menu of menus", menus.UpMnuStringGrid, menus.UpMnuStringGrid->model()->index(0, 1),
+         [&] { return QString::number(opened); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        const QString before = c.state();
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            DoubleClickItem(c.grid, c.cell, button);
+            EXPECT_EQ(c.state(), before) << button;
+        }
+        DoubleClickItem(c.grid, c.cell, Qt::LeftButton);
+        EXPECT_NE(c.state(), before);
+    }
 }
 
 // The list of ticked codes removes every selected code at once, unticking its row.

@@ -3,6 +3,7 @@
 #include "main/ui/FormComplSch.h"
 #include "main/ui/MaskForm.h"
 #include "main/ui/ValuePickers.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/HeldButton.h"
 #include "tests/support/Screenshots.h"
 
@@ -64,12 +65,25 @@ protected:
         form.Refine.BaseQuery = TSearchQuery("\"K=PHYSICS\"");
         form.Refine.BaseQueryText = QStringLiteral("Тема PHYSICS");
     }
-    // Double-clicks the dictionary row showing the term.
+    // Double-clicks the dictionary row showing the term: the left button adds
+    // it, the others' double clicks leave the refinement as it was.
     static void addTerm(TFormComplSch &form, const QString &term) {
         for (int row = 1; row < form.StrGFiltr->RowCount(); ++row)
             if (form.StrGFiltr->Cells(1, row) == term) {
-                form.StrGFiltr->FocusCell(1, row);
-                form.StrGFiltrDblClick();
+                const QModelIndex cell = form.StrGFiltr->model()->index(row, 1);
+                const auto filter = [&form] {
+                    QStringList rows;
+                    for (int i = 0; i < form.ListBoxFiltr->count(); ++i)
+                        rows << form.ListBoxFiltr->item(i)->text();
+                    return rows;
+                };
+                const QStringList before = filter();
+                for (const Qt::MouseButton button : kNotLeftButtons) {
+                    DoubleClickItem(form.StrGFiltr, cell, button);
+                    EXPECT_EQ(filter(), before) << button;
+                }
+                DoubleClickItem(form.StrGFiltr, cell, Qt::LeftButton);
+                EXPECT_NE(filter(), before);
                 return;
             }
         ADD_FAILURE() << "no term " << term.toStdString();

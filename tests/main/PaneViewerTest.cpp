@@ -9,9 +9,12 @@
 #include "main/GridAccess.h"
 #include "main/PaneViewer.h"
 #include "main/ui/MaskForm.h"
+#include "main/ui/MnuPrivateForm.h"
 #include "main/ui/StatusPanels.h"
+#include "tests/support/DoubleClicks.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -302,8 +305,9 @@ struct FakeViewer : TRecordViewer {
 struct FakeNavigator : TWebNavigator {
     int browsed = 0;
     void LoadNavigatorSettings(const TIniFile &) override {}
+    int emptied = 0;
     void Browse() override { ++browsed; }
-    void EmptyStartAddress() override {}
+    void EmptyStartAddress() override { ++emptied; }
 };
 
 class PaneViewerWindowTest : public MainWindowTest {
@@ -359,10 +363,85 @@ TEST_F(PaneViewerWindowTest, ViewButtonDoubleClickAndNavigatorButton) {
     EXPECT_EQ(form_->State().ActivePane, kLeftPane);
 
     // A double click in the term list opens nothing, even after the timer.
-    emit terms->cellDoubleClicked(1, 2);
+    DoubleClickItem(terms, terms->model()->index(1, 2), Qt::LeftButton);
     ASSERT_TRUE(form_->TimerDBLCLC->isActive());
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerDBLCLC->isActive(); }, 2000));
     EXPECT_EQ(viewer.modes.size(), 1u);
+}
+
+// Only the left button's double click acts: in the panes' grids, the list of
+// further databases, the tool bar's free area and the private values' list.
+TEST_F(PaneViewerWindowTest, OnlyTheLeftDoubleClickActs) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    form_->resize(1000, 640);
+    useFakes();
+    form_->StrG1->FocusCell(2, 1);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_FALSE(form_->StrgLink->Cells(1, 1).isEmpty());
+    TMyAdvStringGrid source;
+    source.SetColCount(3);
+    source.SetRowCount(3);
+    source.SetCellText(1, 1, QStringLiteral("Кафедра"));
+    source.SetCellText(2, 1, QStringLiteral("К01"));
+    TMnuPrivateForm values(&source);
+    const auto cell = [](TMyAdvStringGrid *grid, int column, int row) {
+        return [grid, column, row] { return cellCentre(grid, column, row); };
+    };
+    // The tool bar's free area: a point of its frame that no tool bar covers.
+    QWidget *bar = form_->ControlBarMain;
+    const auto freeArea = [bar] {
+        for (int x = bar->width() - 2; x > 0; --x)
+            if (!bar->childAt(x, bar->height() / 2))
+                return QPoint(x, bar->height() / 2);
+        ADD_FAILURE() << "the tool bar has no free area";
+        return QPoint();
+    };
+    const auto number = [](int n) { return QString::number(n); };
+    struct Case {
+        const char *place;
+        std::function<void()> prepare;
+        QWidget *target;
+        std::function<QPoint()> at;
+        std::function<QString()> state;
+    };
+    const Case cases[] = {
+        {"left term list", [] {}, form_->StrG1->viewport(), cell(form_->StrG1, 2, 1),
+         [&] { return number(form_->TimerDBLCLC->isActive()); }},
+        {"link brief list", [] {}, form_->StrgLink->viewport(), cell(form_->StrgLink, 1, 1),
+         [&] { return number(int(viewer_.modes.size())); }},
+        {"further databases", [&] { form_->LoopSBdbnClick(); }, form_->MNUStringGrid->viewport(),
+         cell(form_->MNUStringGrid, 1, 1), [&] { return form_->MNUStringGrid->Cells(0, 1); }},
+        {"tool bar", [] {}, bar, freeArea, [&] { return number(navigator_.emptied); }},
+        {"private values", [&] { values.show(); }, values.MnuUnnamedStringGrid->viewport(),
+         cell(values.MnuUnnamedStringGrid, 1, 1), [&] { return number(values.isVisible()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.place);
+        c.prepare();
+        const QString before = c.state();
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            DoubleClickAt(c.target, c.at(), button);
+            EXPECT_EQ(c.state(), before) << button;
+        }
+        DoubleClickAt(c.target, c.at(), Qt::LeftButton);
+        EXPECT_NE(c.state(), before);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->TimerDBLCLC->isActive(); }, 5000));
+        ASSERT_TRUE(linkRefillEnded());
+    }
+    EXPECT_EQ(values.result(), 1);
+    EXPECT_EQ(values.SelectedValue(), QStringLiteral("К01"));
+    // The further databases' tick column takes a press of the left button only.
+    form_->LoopSBdbnClick();
+    TMyAdvStringGrid *databases = form_->MNUStringGrid;
+    const QString tick = databases->Cells(0, 1);
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        QTest::mouseClick(databases->viewport(), button, {}, cellCentre(databases, 0, 1));
+        EXPECT_EQ(databases->Cells(0, 1), tick) << button;
+    }
+    QTest::mouseClick(databases->viewport(), Qt::LeftButton, {}, cellCentre(databases, 0, 1));
+    EXPECT_NE(databases->Cells(0, 1), tick);
+    form_->BitBtnCancel->click();
 }
 
 // The disciplines search item shows a record table (name and cycle, the

@@ -2,6 +2,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/HintComboBox.h"
+#include "controls/HintWindow.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/RtfTextEdit.h"
 #include "pickers/ui/AthrForm.h"
@@ -10,13 +11,16 @@
 #include "pickers/ui/TezFullForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/TextFit.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -91,6 +95,17 @@ TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
                     view->FullCheckListBox->item(4)->setCheckState(Qt::Checked);
                     EXPECT_EQ(form_->SelectedValues.IndexOf("БАЗЫ ДАННЫХ"), 0);
                     EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(1)"));
+                    // A double click of the left button turns the tick over;
+                    // the other buttons' double clicks leave it.
+                    QListWidget *list = view->FullCheckListBox;
+                    for (const Qt::MouseButton button : kNotLeftButtons) {
+                        DoubleClickItem(list, list->model()->index(4, 0), button);
+                        EXPECT_EQ(list->item(4)->checkState(), Qt::Checked) << button;
+                    }
+                    DoubleClickItem(list, list->model()->index(4, 0), Qt::LeftButton);
+                    EXPECT_EQ(list->item(4)->checkState(), Qt::Unchecked);
+                    EXPECT_EQ(form_->SelectedValues.Count(), 0);
+                    list->item(4)->setCheckState(Qt::Checked);
                     // A single choice refuses a second tick with message 147.
                     form_->AllowMultiple = false;
                     view->FullCheckListBox->item(3)->setCheckState(Qt::Checked);
@@ -214,6 +229,46 @@ TEST(FullViews, ButtonsAndLabelsFitTheirTexts) {
     }
     WsState().Settings = TWsSettings();
     resetMessageTableForTest();
+}
+
+// The fragment box of both word-search pickers is the tip combo box, still
+// editable: a text of its history wider than the drop-down list shows whole
+// as a tip over its item.
+class PickerFragments : public PickerTest {};
+
+TEST_F(PickerFragments, AHistoryTextWiderThanTheListShowsWholeAsATip) {
+    TTezForm thesaurus;
+    TAthrForm authority;
+    for (QDialog *picker :
+         {static_cast<QDialog *>(&thesaurus), static_cast<QDialog *>(&authority)}) {
+        SCOPED_TRACE(picker->metaObject()->className());
+        auto *combo = qobject_cast<THSHintTntComboBox *>(
+            picker->findChild<QComboBox *>(QStringLiteral("FragComboBox")));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_TRUE(combo->isEditable());
+        const QString wide = QStringLiteral("базы данных и хранилища данных ").repeated(4);
+        combo->addItem(QStringLiteral("данных"));
+        combo->addItem(wide);
+        picker->show();
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        list->setFixedWidth(120);
+        const auto moveOver = [&](int row) {
+            // Over the item's start: the list shows as much of it as fits.
+            const QPoint at(10, list->visualRect(combo->model()->index(row, 0)).center().y());
+            QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &move);
+        };
+        moveOver(0);
+        EXPECT_FALSE(combo->HintWindow()->isVisible());
+        moveOver(1);
+        EXPECT_TRUE(combo->HintWindow()->isVisible());
+        EXPECT_EQ(combo->HintWindow()->text(), wide);
+        combo->hidePopup();
+        EXPECT_FALSE(combo->HintWindow()->isVisible());
+        picker->hide();
+    }
 }
 
 class AuthorityFullView : public PickerTest {

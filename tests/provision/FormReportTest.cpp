@@ -19,6 +19,7 @@
 #include "main/BooksState.h"
 #include "main/ui/SetPrivateForm.h"
 #include "server/Commands.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/FakeXdgOpen.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
@@ -868,7 +869,14 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     report_->WSSStringGrid->FocusCell(1, rowOf("A"));
     EXPECT_TRUE(report_->WSSVarBitBtn->isVisible());
     pickers.picked = "free^F3^Cspec";
-    report_->WSSVarBitBtn->click();
+    // A double click of the left button in the edit acts as the button; the
+    // other buttons' double clicks open nothing.
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        DoubleClickAt(edit, edit->rect().center(), button);
+        EXPECT_TRUE(pickers.calls.isEmpty()) << button;
+    }
+    DoubleClickAt(edit, edit->rect().center(), Qt::LeftButton);
+    ASSERT_FALSE(pickers.calls.isEmpty());
     EXPECT_EQ(pickers.calls.last(), QStringLiteral("choose 1 fak.mnu"));
     // The picker is titled by the parameter it fills (message 315).
     EXPECT_EQ(pickers.captions.last(), QStringLiteral("Подполе: \"Факультет\""));

@@ -10,6 +10,7 @@
 #include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/Screenshots.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/VirtualKeyboards.h"
@@ -139,7 +140,15 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
         menu->close();
         EXPECT_EQ(FileListForm->FileListBox->currentItem()->data(Qt::UserRole).toString(),
                   QStringLiteral("NewFak.wss"));
-        FileListForm->OKBitBtn->click();
+        // A double click chooses the file as OK does, by the left button only.
+        QListWidget *list = FileListForm->FileListBox;
+        const QModelIndex file = list->currentIndex();
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            DoubleClickItem(list, file, button);
+            EXPECT_TRUE(FileListForm->isVisible()) << button;
+        }
+        DoubleClickItem(list, file, Qt::LeftButton);
+        EXPECT_FALSE(FileListForm->isVisible());
     });
     EXPECT_EQ(keyboardTarget, FileListForm);
     EXPECT_NE(KeyboardTarget(), FileListForm);

@@ -21,6 +21,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScrolledEditor.h"
@@ -498,6 +499,63 @@ TEST_F(SubfieldEditorsTest, BinaryRowsShowPicturesAndKeepTheirBytes) {
     EXPECT_EQ(stored[0], "^Ajpg^B" + UrlEncodeText(chosen.readAll().toStdString()));
     ASSERT_FALSE(msgbox::shown().isEmpty());
     EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("Только из каталога"));
+}
+
+// Only the left button's double click acts in the editors' own controls: on
+// the subfield editor's picture it makes the row taller, in the table
+// input's text editor it takes the value of the row above.
+TEST_F(SubfieldEditorsTest, OnlyTheLeftDoubleClickActsOnThePictureAndTheTableEditor) {
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    const std::string picture = "^Ajpg^B" + UrlEncodeText(jpeg.toStdString());
+    struct Case {
+        const char *window;
+        TStringList record;
+        std::function<QWidget *()> shown;
+        std::function<QWidget *()> target; // made ready for the double click
+        std::function<QString()> state;
+        std::function<int()> open;
+    };
+    const Case cases[] = {
+        {"subfield editor", recordOf({{910, picture.c_str()}}), [] { return WSSForm; },
+         [] {
+             WSSForm->WSSStringGrid->setCurrentCell(2, 1);
+             return WSSForm->WSSVarImage;
+         },
+         [] { return QString::number(WSSForm->WSSStringGrid->rowHeight(2)); },
+         [] { return openSubfieldEditor("TBIN.wss"); }},
+        {"table input", recordOf({{910, "^aВ^bB1"}, {910, "^aУ"}}), [] { return TBIForm; },
+         [] {
+             TBIForm->EnterCell(3, 2);
+             return TBIForm->TBIVarEdit;
+         },
+         [] { return TBIForm->TBIVarEdit->text(); }, [] { return openTableInput("T910.wss"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        WsState().Record = c.record;
+        QStringList states;
+        whenShown(c.shown, [&] {
+            QWidget *target = c.target();
+            ASSERT_TRUE(target->isVisible());
+            states << c.state();
+            for (const Qt::MouseButton button : kNotLeftButtons) {
+                DoubleClickAt(target, target->rect().center(), button);
+                states << c.state();
+            }
+            DoubleClickAt(target, target->rect().center(), Qt::LeftButton);
+            states << c.state();
+        });
+        c.open();
+        ASSERT_EQ(states.size(), 4);
+        EXPECT_EQ(states[1], states[0]) << "right";
+        EXPECT_EQ(states[2], states[0]) << "middle";
+        EXPECT_NE(states[3], states[0]) << "left";
+    }
 }
 
 // A picture row serves only the keys that move between the rows, Delete and

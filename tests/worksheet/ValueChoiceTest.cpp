@@ -15,6 +15,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "worksheet/WorksheetFile.h"
@@ -597,6 +598,73 @@ TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {
     EXPECT_GE(afterDown, firstShown);
     EXPECT_LT(afterUp, afterDown);
     EXPECT_LE(afterUp, lastShown);
+}
+
+// Only the left button's double click chooses (a menu row, a term, a leaf of
+// the tree, a rubric of the table) or opens a rubric of the list; the other
+// buttons' double clicks leave the window as it was.
+TEST_F(ValueChoiceTest, OnlyTheLeftDoubleClickChoosesOrOpens) {
+    WsState().Settings.Morphology = false;
+    const auto shown = [this] { return QString(form_->isVisible() ? "shown" : "closed"); };
+    struct Case {
+        const char *page;
+        int mode;
+        std::string param;
+        std::function<bool()> ready;
+        std::function<void()> prepare;
+        std::function<QAbstractItemView *()> view;
+        std::function<QModelIndex()> item;
+        std::function<QString()> state;
+        std::string chosen; // empty: the window stays open
+    };
+    const Case cases[] = {
+        {"menu", 1, "m1", [this] { return menuCell(0, 2) == QStringLiteral("B"); }, [] {},
+         [this] { return form_->MNUStringGrid; },
+         [this] { return form_->MNUStringGrid->model()->index(2, 1); }, shown, "B"},
+        {"dictionary", 2, ",T=", [this] { return !form_->TRMStringGrid->Cells(1, 1).isEmpty(); },
+         [this] {
+             form_->KeyEdit->setText(QStringLiteral("ЛИНЕЙНАЯ АЛГЕБРА"));
+             form_->KeyEditTimerTimer();
+         },
+         [this] { return form_->TRMStringGrid; },
+         [this] { return form_->TRMStringGrid->model()->index(form_->TRMStringGrid->Row(), 1); },
+         shown, "ЛИНЕЙНАЯ АЛГЕБРА"},
+        {"tree", 6, "t1\\\\ -", [this] { return form_->AdvTreeView->topLevelItemCount() == 2; },
+         [this] { form_->AdvTreeView->expandAll(); }, [this] { return form_->AdvTreeView; },
+         [this] {
+             return form_->AdvTreeView->indexFromItem(
+                 form_->AdvTreeView->topLevelItem(0)->child(1));
+         },
+         shown, "02"},
+        {"rubric list", 3, "", [this] { return form_->RubListBox->count() > 0; }, [] {},
+         [this] { return form_->RubListBox; },
+         [this] { return form_->RubListBox->model()->index(0, 0); },
+         [this] { return QString::number(form_->RubListBox->count()); }, ""},
+        {"rubric table", 3, "", [this] { return form_->RubListBox->count() > 0; },
+         [this] { form_->RubFragmentSearch(QStringLiteral("программирование")); },
+         [this] { return form_->RubGrid; }, [this] { return form_->RubGrid->model()->index(1, 1); },
+         shown, "02.03.01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        chosen_.clear();
+        const int result = openDriven(c.mode, c.param, c.ready, [&] {
+            c.prepare();
+            const QString before = c.state();
+            for (const Qt::MouseButton button : kNotLeftButtons) {
+                DoubleClickItem(c.view(), c.item(), button);
+                EXPECT_EQ(c.state(), before) << button;
+            }
+            DoubleClickItem(c.view(), c.item(), Qt::LeftButton);
+            EXPECT_NE(c.state(), before);
+            if (form_->isVisible())
+                form_->reject();
+        });
+        if (!c.chosen.empty()) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(chosen_, c.chosen);
+        }
+    }
 }
 
 TEST_F(ValueChoiceTest, ExternalProgramAnswersThroughTheClipboard) {

@@ -18,6 +18,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/RendererWatch.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
@@ -381,6 +382,7 @@ TEST_F(WsWindowTest, HtmlOutputAndServerFilesGoToTheBrowser) {
     AddField(record, 200, -1, "<script>document.title='x'</script>Жирный");
     int firstRead = -1, secondRead = -1;
     bool html = false, loaded = false;
+    std::vector<bool> wordTaken;
     edit(record, "DHTML", [&] {
         loaded = QTest::qWaitFor(
             [] {
@@ -389,6 +391,14 @@ TEST_F(WsWindowTest, HtmlOutputAndServerFilesGoToTheBrowser) {
             20000);
         html = WSForm->DisplayIsHtml &&
                WSForm->DisplayStack->currentWidget() == WSForm->DisplayWebBrowser;
+        // Only the left button's double click takes the word it selects (the
+        // window's hook sees it on the browser and on the page inside alike).
+        QWidget *browser = WSForm->DisplayWebBrowser;
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+            DoubleClickAt(browser, browser->rect().center(), button);
+            wordTaken.push_back(WSForm->HTMLTimer->isActive());
+        }
+        WSForm->HTMLTimer->stop();
         // A server file of the current database is read once into the work folder.
         int before = requests();
         WSForm->DisplayWebBrowserBeforeNavigate2(QStringLiteral("KVORN:3,10,,DRTF.pft"));
@@ -399,6 +409,7 @@ TEST_F(WsWindowTest, HtmlOutputAndServerFilesGoToTheBrowser) {
     });
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(html);
+    EXPECT_EQ(wordTaken, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(firstRead, 1);
     EXPECT_EQ(secondRead, 0);
 }

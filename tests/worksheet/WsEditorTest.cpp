@@ -604,6 +604,7 @@ TEST_F(WsEditorTest, ADoubleClickOpensTheMultipleInputFromTheNameColumnOnly) {
     const int mfn = storeRecord({{200, "Т"}, {701, "f.txt"}});
     TStringList record = readRecord(mfn);
     std::string afterMarkColumn, afterNameColumn;
+    std::vector<std::string> afterOtherButtons;
     edit(
         record,
         [&] {
@@ -616,12 +617,19 @@ TEST_F(WsEditorTest, ADoubleClickOpensTheMultipleInputFromTheNameColumnOnly) {
                                cellCenter(files, 0));
             afterMarkColumn = field(WsState().Record, 701, 2);
             goTo(QStringLiteral("Заглавие"));
+            // Only the left button's double click opens it.
+            for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+                QTest::mouseDClick(grid()->viewport(), button, Qt::NoModifier,
+                                   cellCenter(files, 1));
+                afterOtherButtons.push_back(field(WsState().Record, 701, 2));
+            }
             QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
                                cellCenter(files, 1));
             afterNameColumn = field(WsState().Record, 701, 2);
         },
         "GUARDWS");
     EXPECT_EQ(afterMarkColumn, "<none>");
+    EXPECT_EQ(afterOtherButtons, (std::vector<std::string>{"<none>", "<none>"}));
     EXPECT_EQ(afterNameColumn, "one.txt");
 }
 

@@ -12,6 +12,7 @@
 #include "common/SortHelpers.h"
 #include "common/TextEscapes.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MouseMoveFilter.h"
@@ -286,8 +287,8 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
     connect(ModeNotebook, &QStackedWidget::currentChanged, this,
             [this] { ModeNotebookPageChanged(); });
     for (TMyAdvStringGrid *grid : {MNUStringGrid, TRMStringGrid})
-        connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-            if (row >= 1)
+        new TLeftDoubleClick(grid, [this](const QModelIndex &index) {
+            if (index.row() >= 1)
                 OKBitBtnClick();
         });
     // A text cut by its column shows whole as the grid's hint, also while the
@@ -328,8 +329,9 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
                                   }
                               },
                               [this] { KeyEditTimerTimer(); }});
-    connect(AdvTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (item && item->childCount() == 0)
+    new TLeftDoubleClick(AdvTreeView, [this](const QModelIndex &index) {
+        if (const QTreeWidgetItem *item = AdvTreeView->itemFromIndex(index);
+            item && item->childCount() == 0)
             OKBitBtnClick();
     });
 

@@ -9,6 +9,7 @@
 #include "common/RecordList.h"
 #include "common/ServerValues.h"
 #include "common/TextUtils.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "server/Commands.h"
@@ -208,10 +209,9 @@ void TAdvEntryForm::buildRubricatorPage() {
     bottomRow->addWidget(RubOutBitBtn);
     pageLayout(2)->addWidget(bottom);
 
-    connect(RubListBox, &QListWidget::itemDoubleClicked, this,
-            [this] { RubListBoxDblClick(true); });
-    connect(RubGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        if (row >= 1)
+    new TLeftDoubleClick(RubListBox, [this](const QModelIndex &) { RubListBoxDblClick(true); });
+    new TLeftDoubleClick(RubGrid, [this](const QModelIndex &index) {
+        if (index.row() >= 1)
             OKBitBtnClick();
     });
     connect(RubGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {

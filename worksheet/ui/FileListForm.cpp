@@ -10,6 +10,7 @@
 #include "common/TextUtils.h"
 #include "controls/BarForm.h"
 #include "controls/FileDialog.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -146,7 +147,7 @@ TFileListForm::TFileListForm(QWidget *parent) : QDialog(parent) {
     connect(FileMenuItem, &QAction::triggered, this, &TFileListForm::FileMenuItemClick);
     connect(OKBitBtn, &QPushButton::clicked, this, &TFileListForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(2); });
-    connect(FileListBox, &QListWidget::itemDoubleClicked, this, [this] { OKBitBtnClick(); });
+    new TLeftDoubleClick(FileListBox, [this](const QModelIndex &) { OKBitBtnClick(); });
     connect(FileListBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu->popup(FileListBox->mapToGlobal(at)); });
     SetFormPopupMenu(this, PopupMenu);

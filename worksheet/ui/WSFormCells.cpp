@@ -694,8 +694,9 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
             return true;
         if (type == QEvent::MouseButtonDblClick) {
             // The multiple input of the whole field, from the name column of
-            // a repeatable line's row, never on a read-only record.
-            if (editorReadOnly())
+            // a repeatable line's row by the left button, never on a
+            // read-only record.
+            if (mouse->button() != Qt::LeftButton || editorReadOnly())
                 return true;
             if (!PostCellToRecord()) {
                 SetFocusToWS();

@@ -63,7 +63,8 @@ public:
         if (!browser || (widget != browser && !browser->isAncestorOf(widget)))
             return false;
         if (type == QEvent::MouseButtonDblClick) {
-            form_->HTMLTimer->start();
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+                form_->HTMLTimer->start();
             return false;
         }
         if (QApplication::activeWindow() == form_)

@@ -1053,6 +1053,8 @@ bool TWSSForm::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     if (watched == WSSVarImage && type == QEvent::MouseButtonDblClick) {
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return true;
         const int row = CurrentRow();
         const int index = row > 0 ? WSSStringGrid->Objects(1, row) : -1;
         const int height = row > 0 ? WSSStringGrid->rowHeight(row) : 0;
