@@ -155,21 +155,23 @@ bool TCurriculumMarks::ToggleSpeciality(const TSpecRec &spec) {
     return true;
 }
 
-bool TCurriculumMarks::ToggleDiscipline(const TKafRec &kaf, const std::string &label) {
-    bool removed = false;
+void TCurriculumMarks::MarkDiscipline(const TKafRec &kaf, const std::string &label, bool marked) {
+    const auto sameRecord = [&kaf](const TKafRec &listed) {
+        return listed.Mfn == kaf.Mfn && listed.Department == kaf.Department;
+    };
+    if (marked) {
+        if (std::none_of(Disciplines.begin(), Disciplines.end(), sameRecord)) {
+            Disciplines.push_back(kaf);
+            DisciplineLabels.Append(toAnsi(label));
+        }
+        return;
+    }
     for (int i = static_cast<int>(Disciplines.size()) - 1; i >= 0; --i) {
-        const TKafRec &marked = Disciplines[static_cast<std::size_t>(i)];
-        if (marked.Mfn == kaf.Mfn && marked.Department == kaf.Department) {
+        if (sameRecord(Disciplines[static_cast<std::size_t>(i)])) {
             Disciplines.erase(Disciplines.begin() + i);
             DisciplineLabels.Delete(i);
-            removed = true;
         }
     }
-    if (removed)
-        return false;
-    Disciplines.push_back(kaf);
-    DisciplineLabels.Append(toAnsi(label));
-    return true;
 }
 
 void TCurriculumMarks::ClearFacultyMarks() {

@@ -72,8 +72,12 @@ public:
     // semester empties the speciality marks and the reverse.
     bool ToggleSemester(const TVuzSem &sem);
     bool ToggleSpeciality(const TSpecRec &spec);
-    // label: the node's text (UTF-8).
-    bool ToggleDiscipline(const TKafRec &kaf, const std::string &label);
+    // A department-discipline node ticked or unticked. Ticking appends its
+    // record (department and MFN) and text (label, UTF-8) unless the record is
+    // listed; unticking removes every entry of the record and never adds one.
+    // A discipline of two departments marked under one shows ticked under the
+    // other too (its text is marked); unticking it there keeps the first mark.
+    void MarkDiscipline(const TKafRec &kaf, const std::string &label, bool marked);
     void ClearFacultyMarks();
     void ClearDisciplines();
     bool HasFacultyMarks() const { return !Semesters.empty() || !Specialities.empty(); }

@@ -6,6 +6,7 @@
 #include "common/StringList.h"
 #include "common/TextUtils.h"
 #include "format/FormatRunner.h"
+#include "main/WorkstationSettings.h"
 #include "server/Commands.h"
 
 namespace {
@@ -170,8 +171,7 @@ TStudentCount CountStudentsForLink(const std::string &db, const std::string &hal
         output.Clear();
         const TServerValue format = LinkStudentsFormat(db, halfYear, link.parts);
         if (!format)
-            return {0, "контингент не подсчитан: " +
-                           wideToUtf8(ValueRefusalText(format, false))};
+            return {0, "контингент не подсчитан: " + wideToUtf8(ValueRefusalText(format, false))};
         if (const int rc = FormatRecordLocal(std::as_const(record), db, format.Text, output);
             rc != 0)
             return {0, "подсчёт студентов контингента " + AnsiToUtf8Text(item.text) +
@@ -227,4 +227,11 @@ TStudentCount StudentSearchCount(const std::string &what, int result, const TStr
     if (result != 1 || answer.Count() < 2 || answer[0] != "0")
         return StudentCountFailed(what, ServerAnswerCode(result, answer));
     return {StrToIntOrZero(answer[1]), {}};
+}
+
+std::string StudentHalfYearLetter(const TWorkstationSettings &settings,
+                                  const std::string &halfYear) {
+    if (StrToIntOrZero(settings.Text(Key("SemInKKO"))) == 0)
+        return {};
+    return halfYear == "0" ? "O" : "V";
 }

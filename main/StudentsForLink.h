@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class TWorkstationSettings;
+
 // One matching link line.
 struct Link {
     std::array<std::string, 7> parts;
@@ -100,3 +102,9 @@ TStudentCount CountStudentsForLink(const std::string &db, const std::string &hal
 TStudentCount CountStudentsForLink(const std::string &db, const std::string &halfYear,
                                    const std::string &key, char separator,
                                    const TLinkLines &linkLines);
+
+// The half-year letter of a contingent count: empty when [PRIVATE] SemInKKO
+// reads as 0 (an off switch is kept as nothing, and "0" and nothing both read
+// as off), else "O" for the half-year code "0" and "V" otherwise.
+std::string StudentHalfYearLetter(const TWorkstationSettings &settings,
+                                  const std::string &halfYear);

@@ -105,13 +105,6 @@ TLinkLines ContingentKeyLines(const TStringList &hits) {
     return lines;
 }
 
-std::string StudentHalfYearLetter(const TWorkstationSettings &settings,
-                                  const std::string &halfYear) {
-    if (StrToIntOrZero(settings.Text(Key("SemInKKO"))) == 0)
-        return {};
-    return halfYear == "0" ? "O" : "V";
-}
-
 TStudentCount CountStudents(const TWorkstationSettings &settings, bool useReaders, bool useFilter,
                             bool sumOnly, const TSearchQuery &query,
                             const TSequentialCondition &filter, const std::string &branch,

@@ -46,11 +46,6 @@ TStudentCount CountStudents(const TWorkstationSettings &settings, bool useReader
 // upper-cased and followed by "!", in code page 1251 (TLinkLines::Add).
 TLinkLines ContingentKeyLines(const TStringList &hits);
 
-// The half-year letter of the contingent count: empty when [PRIVATE] SemInKKO
-// reads as 0, else "O" for the half-year code "0" and "V" otherwise.
-std::string StudentHalfYearLetter(const TWorkstationSettings &settings,
-                                  const std::string &halfYear);
-
 // The lines of a server format file that are not comments ("/*"), each
 // followed by the separator, in code page 1251.
 std::string FormatFileBody(const std::string &database, const std::string &name,

@@ -252,8 +252,7 @@ TRenderContext TNavigatorEngine::RenderContext() const {
     context.currentDb = CurrentDb;
     context.defaultDb = DefaultDb;
     context.firstNumber = numberOr(Param("SEARCHFROM"), 1);
-    context.barcodeHeight = settings_.barcodeHeight;
-    context.barcodeType = settings_.barcodeType;
+    settings_.SetBarcodes(context);
     return context;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
+#include "viewer/PageRenderer.h"
 
 #include <array>
 #include <utility>
@@ -137,6 +138,11 @@ int TNavigatorSettings::Tag(std::string_view key) const {
 bool TNavigatorSettings::PluginAllowed(std::string_view library) const {
     const std::string key = libraryKey(library);
     return !key.empty() && pluginLibraries.IndexOf(key) >= 0;
+}
+
+void TNavigatorSettings::SetBarcodes(TRenderContext &context) const {
+    context.barcodeHeight = barcodeHeight;
+    context.barcodeType = barcodeType;
 }
 
 TNavigatorSettings &NavigatorSettings() {

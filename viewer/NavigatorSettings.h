@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+struct TRenderContext;
+
 struct TNavigatorSettings {
     // Role key (upper case, as "COMMAND" or "MODTAG_LIST") to the configured name.
     std::map<std::string, std::string, std::less<>> names;
@@ -33,6 +35,10 @@ struct TNavigatorSettings {
     // The default tag of a virtual-record key; 0 for an unknown key.
     int Tag(std::string_view key) const;
     bool PluginAllowed(std::string_view library) const;
+    // Gives a page's render context the barcode height and type ([MAIN]
+    // BARCODEHEIGHT and BARCODETYPE): the navigator's pages and the record
+    // editor's display draw their barcodes alike (they share the cache file).
+    void SetBarcodes(TRenderContext &context) const;
 };
 
 // The settings of the one navigator of the program.

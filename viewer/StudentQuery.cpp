@@ -333,10 +333,11 @@ TViewerList provisionStudents(const TCurriculumContext &context, const TStudentS
     const TSearchQuery query =
         TSearchQuery::FromServer(at >= 0 ? context.ProvisionQueries[at] : std::string());
     const TWorkstationSettings &s = settingsOf(context);
-    const std::string &sem = s.Text(Key("SemInKKO"));
-    std::string halfYear;
-    if (sem != "0" && !s.On(Key("ShowNoCurrentSem")))
-        halfYear = context.HalfYearCode == "9" ? "V" : "O";
+    // Counted as the provision calculation counts: no half-year letter while
+    // its semester switch is off (nothing or "0") or past semesters are shown.
+    const std::string halfYear = s.On(Key("ShowNoCurrentSem"))
+                                     ? std::string()
+                                     : StudentHalfYearLetter(s, context.HalfYearCode);
     TStudentCount total;
     int hitTotal = 0;
     if (!query.IsEmpty()) {

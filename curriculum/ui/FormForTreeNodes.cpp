@@ -162,8 +162,7 @@ void TFormForTree::markChanged(QTreeWidgetItem *item) {
     const bool checked = item->checkState(0) == Qt::Checked;
     bool marked = checked;
     if (stored.Kind == TNodeKind::DepartmentDiscipline) {
-        if (Marks.IsDisciplineMarked(stored.Label) != checked)
-            marked = Marks.ToggleDiscipline(stored.Kaf, stored.Label);
+        Marks.MarkDiscipline(stored.Kaf, stored.Label, checked);
         NoSelBitBtn->setVisible(!Marks.Disciplines.empty());
     } else if (stored.Kind == TNodeKind::Semester) {
         if (Marks.IsSemesterMarked(stored.Sem) != checked)

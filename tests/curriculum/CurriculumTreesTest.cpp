@@ -73,10 +73,10 @@ TEST_F(CurriculumTrees, DepartmentTreeAndItsDisciplines) {
     EXPECT_TRUE(LoadDepartmentDisciplineNodes(ctx_, "НЕТ").empty());
 
     // A marked discipline shows its mark when the department is opened again.
-    EXPECT_TRUE(marks_.ToggleDiscipline(programming->Kaf, programming->Label));
+    marks_.MarkDiscipline(programming->Kaf, programming->Label, true);
     const auto again = LoadDepartmentDisciplineNodes(ctx_, "ПИ");
     EXPECT_EQ(find(again, programming->Label)->StateImage, kStateMarked);
-    EXPECT_FALSE(marks_.ToggleDiscipline(programming->Kaf, programming->Label));
+    marks_.MarkDiscipline(programming->Kaf, programming->Label, false);
     EXPECT_TRUE(marks_.Disciplines.empty());
 }
 

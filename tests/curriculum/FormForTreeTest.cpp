@@ -853,6 +853,52 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
         << staging->ListBoxInto->item(0)->text().toStdString();
 }
 
+// One discipline under two departments: marked under the first, it shows ticked
+// under the second (its text is marked); unticking it there removes no other
+// department's mark and adds none, and the node stays unticked.
+TEST_F(FormForTreeTest, ADisciplineOfTwoDepartmentsUntickedUnderTheSecond) {
+    TStringList shared;
+    InitNewRecord(shared);
+    AddField(shared, 920, 0, "DISC");
+    AddField(shared, 3, 0, "^0Д91^AОбщая дисциплина");
+    AddField(shared, 5, 0, "ПИ");
+    AddField(shared, 5, 1, "ВМ");
+    TStringList answer;
+    ASSERT_EQ(RequestWriteRecord("VUZ", false, true, shared, answer), 1);
+    const int mfn = GetRecordMfn(shared);
+    form_->show();
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    const auto disciplineOf = [&](const std::string &code) -> QTreeWidgetItem * {
+        QTreeWidgetItem *top = department(code);
+        if (!top)
+            return nullptr;
+        top->setExpanded(true);
+        for (int i = 0; i < top->childCount(); ++i)
+            if (form_->NodeOf(top->child(i)) && form_->NodeOf(top->child(i))->Kaf.Mfn == mfn)
+                return top->child(i);
+        return nullptr;
+    };
+    QTreeWidgetItem *first = disciplineOf("ПИ");
+    ASSERT_NE(first, nullptr);
+    first->setCheckState(0, Qt::Checked);
+    QTreeWidgetItem *second = disciplineOf("ВМ");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->checkState(0), Qt::Checked);
+
+    second->setCheckState(0, Qt::Unchecked);
+    const TCurriculumMarks &marks = form_->Marks;
+    ASSERT_EQ(marks.Disciplines.size(), 1u);
+    EXPECT_EQ(marks.Disciplines[0].Department, "ПИ");
+    EXPECT_EQ(marks.DisciplineLabels.Count(), 1);
+    EXPECT_EQ(form_->NodeOf(second)->StateImage, kStateUnmarked);
+    EXPECT_FALSE(form_->NoSelBitBtn->isHidden());
+
+    // Unticked under the first department, the discipline is marked nowhere.
+    first->setCheckState(0, Qt::Unchecked);
+    EXPECT_TRUE(marks.Disciplines.empty());
+    EXPECT_TRUE(form_->NoSelBitBtn->isHidden());
+}
+
 // The lists stand with numbers by their value; typing a code finds it in that
 // order.
 TEST_F(FormForTreeTest, TypedCodesFindTheirEntryInAListOfNumbers) {

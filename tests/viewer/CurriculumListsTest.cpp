@@ -256,6 +256,31 @@ TEST_F(CurriculumLists, StudentsInTheProvisionView) {
     EXPECT_TRUE(none.Text.contains(u" Всего - 0<")) << none.Text.toStdString();
 }
 
+// The provision view counts its students as the calculation does: the half-year
+// only while the semester switch is on; off (nothing, as the provision
+// parameters keep it, or "0") and past semesters shown count every semester.
+TEST_F(CurriculumLists, ProvisionStudentsFollowTheSemesterSwitch) {
+    settings_.SetOn(Key("AccessRDR"), false);
+    TCurriculumContext provision = context("VUZ", "0");
+    provision.CoefficientDown = true;
+    provision.ProvisionView = "1";
+    provision.LinkKey = "Д77";
+    provision.ProvisionQueries.AddObject(UpperCaseUtf8("\"?ЭФ-$\""), 7);
+    const auto total = [&](const char *semester, bool pastSemesters) {
+        settings_.SetText(Key("SemInKKO"), semester);
+        settings_.SetOn(Key("ShowNoCurrentSem"), pastSemesters);
+        const QString text = StudentsList(provision, 7, "IGNORED").Text;
+        const qsizetype at = text.indexOf(u" Всего - ");
+        EXPECT_NE(at, -1) << text.toStdString();
+        return text.mid(at + 9).section(u'<', 0, 0).toInt();
+    };
+    const int halfYear = total("1", false);
+    const int every = total("0", false);
+    EXPECT_GT(every, halfYear);
+    EXPECT_EQ(total("", false), every);
+    EXPECT_EQ(total("1", true), every);
+}
+
 // With [Main] AccessRDR on, a textbook's students are the readers of its
 // contingents, each reader counted once.
 TEST_F(CurriculumLists, StudentsOfATextbookAreReaders) {

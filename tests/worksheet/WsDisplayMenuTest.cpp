@@ -4,6 +4,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
@@ -24,6 +25,9 @@
 #include "tests/support/TextFit.h"
 #include "tests/support/WebEngineTests.h"
 #include "tests/support/WindowManagerDisplay.h"
+#include "viewer/Barcode.h"
+#include "viewer/NavigatorCache.h"
+#include "viewer/NavigatorSettings.h"
 #include "viewer/ui/DesktopOpen.h"
 #include "viewer/ui/NavigatorSchemes.h"
 #include "viewer/ui/ViewerBrowser.h"
@@ -86,6 +90,8 @@ protected:
         data_->writeFile(db + "PFT.MNU", "DRTF\nRTF\nDHTML\nHTML\n*****\n");
         data_->writeFile(db + "DRTF.pft", "'{\\rtf1\\ansi Заглавие: 'v200'\\par}'\n");
         data_->writeFile(db + "DHTML.pft", "'<html><body><b>'v200'</b></body></html>'\n");
+        data_->writeFile(db + "DBAR.pft",
+                         "'<html><body><img src=\"KVORN:!!'v200'!!\"></body></html>'\n");
         data_->writeFile(db + "DBRIEF.pft", "'{\\rtf1 Найдено: 'v200'\\par}'\n");
         server_ = new TestServerProcess(data_->path());
     }
@@ -412,6 +418,36 @@ TEST_F(WsWindowTest, HtmlOutputAndServerFilesGoToTheBrowser) {
     EXPECT_EQ(wordTaken, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(firstRead, 1);
     EXPECT_EQ(secondRead, 0);
+}
+
+// A barcode in the display is drawn with the height and type of the workstation
+// ini, as the navigator draws it: a code with letters needs a type that takes them.
+TEST_F(WsWindowTest, TheDisplayDrawsBarcodesWithTheIniSettings) {
+    // The pictures are kept in the work folder, which the program makes at start.
+    ASSERT_TRUE(QDir().mkpath(WorkFolder()));
+    TIniFile ini;
+    ini.WriteString("MAIN", "BARCODETYPE", "6");
+    ini.WriteString("MAIN", "BARCODEHEIGHT", "80");
+    LoadNavigatorSettings(ini, TIniFile());
+    const QString file = CacheFilePath(BarcodeCacheName("AB12"));
+    QFile::remove(file);
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "AB12");
+    bool loaded = false;
+    edit(record, "DBAR", [&] {
+        loaded = QTest::qWaitFor(
+            [] {
+                return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
+            },
+            20000);
+    });
+    LoadNavigatorSettings(TIniFile(), TIniFile());
+    EXPECT_TRUE(loaded);
+    const QImage picture(file);
+    EXPECT_FALSE(picture.isNull()) << file.toStdString();
+    EXPECT_EQ(picture.size(), DrawBarcode("AB12", 6, 80).size());
+    QFile::remove(file);
 }
 
 TEST_F(WsWindowTest, AWordOfTheDisplayPutsTheCaretInItsCell) {

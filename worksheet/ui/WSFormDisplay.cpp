@@ -14,6 +14,7 @@
 #include "controls/WindowHelpers.h"
 #include "entry/ui/RtfStream.h"
 #include "server/Commands.h"
+#include "viewer/NavigatorSettings.h"
 #include "viewer/PageRenderer.h"
 #include "viewer/ui/DesktopOpen.h"
 #include "viewer/ui/NavigatorSchemes.h"
@@ -278,6 +279,7 @@ void TWSForm::showDisplayOutput(const QString &text, bool rtf) {
     context.currentDb = s.CurrentDatabase;
     context.defaultDb = s.CurrentDatabase;
     context.fileUrl = kvornFileUrl;
+    NavigatorSettings().SetBarcodes(context);
     TViewerBrowser *browser = DisplayBrowser();
     QString page = PostProcessNavigatorHtml(text, context);
     if (spelling) {
