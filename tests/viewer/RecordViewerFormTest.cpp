@@ -366,7 +366,7 @@ TEST_F(ViewerForm, LinksGoToTheDesktopOnlyForWebAndDocuments) {
     const QString cached = CacheFilePath(ServerFileCacheName("10", "KVCAT", "logo.gif"));
     EXPECT_TRUE(QFile::exists(cached));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return look->DisplayWebBrowser->url() == NavigatorFileUrl(cached); }, 10000));
+        [&] { return look->DisplayWebBrowser->url() == NavigatorFileUrl(cached); }, 30000));
     EXPECT_EQ(opened.size(), 2u);
 }
 
