@@ -54,11 +54,10 @@ bool IsCatalogueDatabase(const TWorkstationSettings &settings, const std::string
     return database != settings.Text(Key("NameVUZ")) && database != settings.Text(Key("NameRdr"));
 }
 
-int TRecordViewerEngine::Open(const TViewerInput &input, const QString &optimisedEntry) {
+int TRecordViewerEngine::Open(const TViewerInput &input, const QString &optimisedEntry, int entry) {
     input_ = input;
     index_ = 0;
     position_ = 1;
-    formatName_.clear();
     portion_.Clear();
     portion691_.Clear();
 
@@ -67,7 +66,8 @@ int TRecordViewerEngine::Open(const TViewerInput &input, const QString &optimise
         formats_.append(AnsiToWide(line.text));
     if (formats_.isEmpty() || formats_.last() != optimisedEntry)
         formats_.append(optimisedEntry);
-    formatEntry_ = static_cast<int>(formats_.size()) - 1;
+    selectEntry(entry >= 0 && entry < formats_.size() ? entry
+                                                      : static_cast<int>(formats_.size()) - 1);
 
     switch (input_.ViewMode) {
     case 0:
@@ -230,18 +230,18 @@ bool TRecordViewerEngine::ChooseFormat(int entry) {
     }
 }
 
-bool TRecordViewerEngine::ChooseFormatByName(const std::string &name, bool readAgain) {
+int TRecordViewerEngine::FormatEntryOf(const std::string &name) const {
     const QString wanted = AnsiToWide(name).toUpper();
     for (int i = 0; i < formats_.size(); ++i) {
-        if (entryCode(formats_[i]).toUpper() != wanted)
-            continue;
-        if (readAgain)
-            ChooseFormat(i);
-        else
-            selectEntry(i);
-        return true;
+        if (entryCode(formats_[i]).toUpper() == wanted)
+            return i;
     }
-    return false;
+    return -1;
+}
+
+void TRecordViewerEngine::SelectFormat(int entry) {
+    if (entry >= 0 && entry < formats_.size())
+        selectEntry(entry);
 }
 
 void TRecordViewerEngine::ShowText(const std::string &encodedText) {

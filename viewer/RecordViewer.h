@@ -91,9 +91,11 @@ class TRecordViewerEngine {
 public:
     // Resets to the first record and reads the first portion. optimisedEntry is
     // the text of the format list's last entry (the server's optimised
-    // display), appended when the list does not end with it. Returns the
-    // request's result (1 read; 7 another request is running, nothing read).
-    int Open(const TViewerInput &input, const QString &optimisedEntry);
+    // display), appended when the list does not end with it. entry is the
+    // format entry to read with; -1 (or an entry the list lacks) the last one.
+    // Returns the request's result (1 read; 7 another request is running,
+    // nothing read).
+    int Open(const TViewerInput &input, const QString &optimisedEntry, int entry = -1);
 
     const TViewerInput &Input() const { return input_; }
     int ViewMode() const { return input_.ViewMode; }
@@ -113,10 +115,12 @@ public:
     // again, mode 0 formats the record again; mode 3 uses the format from the
     // next record on. True when the shown record was formatted again.
     bool ChooseFormat(int entry);
-    // Chooses the entry whose code (its text before the first blank) is name
-    // without regard to case; readAgain applies it as ChooseFormat does. False
-    // when no entry has that code.
-    bool ChooseFormatByName(const std::string &name, bool readAgain);
+    // The entry whose code (its text before the first blank) is name without
+    // regard to case; -1 when no entry has that code.
+    int FormatEntryOf(const std::string &name) const;
+    // Chooses an entry without reading: the format applies from the next
+    // portion read.
+    void SelectFormat(int entry);
 
     // Replaces the portion by one formatted text (line breaks encoded) of
     // the shown record, as the edit panel shows its changes.

@@ -224,7 +224,9 @@ private:
     // The staged faculties, each to its maker; false when no entry was one.
     bool stagedFaculties(TStringList &protocol);
     void stagedDepartments(TStringList &protocol);
-    void stagedSpecialities(TStringList &protocol, QString &caption);
+    // The staged specialities to every marked semester; false, with nothing
+    // done, when no semester is marked.
+    bool stagedSpecialities(TStringList &protocol, QString &caption);
     // Collapses every node of the level (0 the roots), dropping their children.
     void collapseLevel(QTreeWidget *tree, int level);
     void refillList(QPushButton *button);

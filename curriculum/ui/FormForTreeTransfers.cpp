@@ -389,12 +389,12 @@ void TFormForTree::stagedDepartments(TStringList &protocol) {
     LoadDepartmentTree();
 }
 
-void TFormForTree::stagedSpecialities(TStringList &protocol, QString &caption) {
+bool TFormForTree::stagedSpecialities(TStringList &protocol, QString &caption) {
     std::string value;
     editParameters("MoveSpec.Wss", "Для ВСЕХ специальностей! ", value, true);
     if (Marks.Semesters.empty()) {
         refuse("Не отмечены семестры для переноса!");
-        return;
+        return false;
     }
     const std::string form = CurrentForm();
     bool extended = false;
@@ -436,6 +436,7 @@ void TFormForTree::stagedSpecialities(TStringList &protocol, QString &caption) {
     collapseLevel(CurrentTree(), 1);
     if (extended)
         refillList(BitBtnMoveSpec);
+    return true;
 }
 
 void TFormForTree::ToolButton2Click() {
@@ -474,7 +475,10 @@ void TFormForTree::ToolButton2Click() {
         stagedDepartments(protocol);
         caption = "УПЛ: новая кафедра ";
     } else if (mode == "S") {
-        stagedSpecialities(protocol, caption);
+        // Without marked semesters the command ends: the staged entries and
+        // their faculty stay for the next press, once semesters are marked.
+        if (!stagedSpecialities(protocol, caption))
+            return;
     }
     staging->RecordedFaculty.clear();
     staging->Discard();

@@ -572,6 +572,40 @@ TEST_F(FormForTreeTest, AStagedTransferThatMadeNothingStillShowsItsHeading) {
     EXPECT_TRUE(logText_.isEmpty()) << "logged under message number 1";
 }
 
+// Staged specialities with no semester marked any more: the transfer ends at
+// its refusal and keeps what was staged, which goes once a semester is marked.
+TEST_F(FormForTreeTest, StagedSpecialitiesWaitForAMarkedSemester) {
+    form_->show();
+    TFormListBoxMove *staging = form_->FormListBoxMove;
+    QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
+    fit->setExpanded(true);
+    QTreeWidgetItem *eighth = fit->child(7);
+    eighth->setCheckState(0, Qt::Checked);
+    form_->PageTrees[0]->setCurrentItem(eighth);
+    doubleClick(form_->ListBoxSpec, entry(form_->ListBoxSpec, "Экономика"));
+    ASSERT_EQ(staging->StagingMode, "S");
+    ASSERT_EQ(staging->ListBoxDiscMove->count(), 1);
+
+    eighth->setCheckState(0, Qt::Unchecked);
+    forms_.answers = {"^BБ"};
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_EQ(msgbox::shown().back().text, "Не отмечены семестры для переноса!");
+    EXPECT_FALSE(staging->isVisible());
+    EXPECT_EQ(staging->ListBoxDiscMove->count(), 1) << "the staged entry stays";
+    EXPECT_TRUE(heading_.isEmpty() && protocol_.isEmpty()) << "no protocol shown or logged";
+
+    eighth->setCheckState(0, Qt::Checked);
+    doubleClick(form_->ListBoxSpec, entry(form_->ListBoxSpec, "Экономика"));
+    ASSERT_TRUE(staging->isVisible());
+    EXPECT_EQ(staging->ListBoxDiscMove->count(), 1);
+    forms_.answers = {"^BБ"};
+    QTest::mouseClick(staging->ToolButton2, Qt::LeftButton);
+    EXPECT_EQ(protocol_.filter("Новая запись. MFN=").size(), 1)
+        << protocol_.join('|').toStdString();
+    EXPECT_EQ(staging->ListBoxDiscMove->count(), 0);
+}
+
 // A click on another form-of-study tab leaves the focus in the faculty list,
 // yet drops what was staged for the form before: the faculty staged next goes
 // to the form whose page shows, as the caption says.

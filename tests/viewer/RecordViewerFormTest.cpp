@@ -324,6 +324,43 @@ TEST_F(ViewerForm, ALinkToAnotherDatabaseShowsThatDatabasesActions) {
     EXPECT_FALSE(viewer->BitBtnDisc->isHidden());
 }
 
+// A record link shows its records in the format it names, or else in the one
+// the user chose; a search link starts from the optimised display and takes a
+// named format from the next portion on.
+TEST_F(ViewerForm, RecordLinksKeepTheChosenFormatUnlessTheyNameOne) {
+    struct Case {
+        const char16_t *link;
+        int chosen;
+        int entry; // the entry the list shows after the link
+        bool richText;
+    };
+    const Case cases[] = {
+        {u"\"1,KVCAT,A=Фомин\"", 0, 0, false},        // no format: FULLW kept
+        {u"\"1,KVCAT,,A=Фомин\"", 1, 1, true},        // an empty format: RTFW kept
+        {u"\"1,KVCAT,NOSUCH,A=Фомин\"", 0, 0, false}, // no such entry
+        {u"\"1,KVCAT,rtfw,A=Фомин\"", 0, 1, true},    // the named format
+        {u"'2,KVCAT,RTFW,A=Фомин'", 0, 1, false},     // listed, read from the next portion
+    };
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({2});
+    TFormForEntryMemo *viewer = open(in);
+    for (const Case &c : cases) {
+        const QString link = QString::fromUtf16(c.link);
+        SCOPED_TRACE(link.toStdString());
+        viewer->FormatComboBox->setCurrentIndex(c.chosen);
+        ASSERT_EQ(viewer->Engine().FormatEntry(), c.chosen);
+        viewer->DisplayRichEditClickLink(link);
+        ASSERT_EQ(viewer->Engine().Current().mfn, 1);
+        EXPECT_EQ(viewer->FormatComboBox->currentIndex(), c.entry);
+        EXPECT_EQ(viewer->Engine().FormatName(), c.entry == 0 ? "FULLW" : "RTFW");
+        const std::string text = viewer->Engine().Current().text;
+        EXPECT_EQ(text.starts_with('{'), c.richText) << text;
+        if (c.entry == 0) {
+            EXPECT_NE(text.find("Все книги автора"), std::string::npos) << text;
+        }
+    }
+}
+
 TEST_F(ViewerForm, LinksGoToTheDesktopOnlyForWebAndDocuments) {
     std::vector<QUrl> opened;
     SetDesktopOpenerForTest([&](const QUrl &url) {

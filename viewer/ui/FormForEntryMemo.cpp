@@ -364,7 +364,7 @@ void TFormForEntryMemo::DisplayRichEditClickLink(const QString &link) {
 }
 
 void TFormForEntryMemo::openMfns(const std::string &database, const TStringList &mfns,
-                                 const std::string &format, bool readAgain) {
+                                 const std::string &format, bool keepFormat) {
     TViewerInput input = engine_.Input();
     input.ViewMode = 1;
     input.Database = database;
@@ -374,9 +374,15 @@ void TFormForEntryMemo::openMfns(const std::string &database, const TStringList 
     input_ = input;
     if (FormLookRead)
         FormLookRead->hide();
-    engine_.Open(input_, MessageTable().Message(305));
-    if (!format.empty())
-        engine_.ChooseFormatByName(Utf8ToAnsiText(format), readAgain);
+    const int named = format.empty() ? -1 : engine_.FormatEntryOf(Utf8ToAnsiText(format));
+    if (keepFormat) {
+        // The records are read once, in the named format or else the chosen one.
+        engine_.Open(input_, MessageTable().Message(305),
+                     named >= 0 ? named : engine_.FormatEntry());
+    } else {
+        engine_.Open(input_, MessageTable().Message(305));
+        engine_.SelectFormat(named);
+    }
     fillFormats();
     // The records may be of another database: its own actions apply to them.
     setActionButtons();

@@ -108,8 +108,12 @@ private:
     void showList(const TViewerList &list);
     // The second viewer, its links routed by this viewer's settings.
     class TFormLookRead *secondViewer();
+    // Shows the records of a link from the first. A record link (keepFormat)
+    // reads them in the format it names, else in the one chosen; a search link
+    // starts from the optimised display and takes a named format from the next
+    // portion read.
     void openMfns(const std::string &database, const TStringList &mfns, const std::string &format,
-                  bool readAgain);
+                  bool keepFormat);
 
     void createEditPanel();
     // The edit panel's part of closing the viewer with the result.
