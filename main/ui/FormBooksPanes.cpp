@@ -447,7 +447,7 @@ bool TFormBooks::setTableMode(int pane) {
     columns = ReadTableWorksheet(lines);
     if (columns.empty()) {
         if (left)
-            msgbox::warning(MessageCaption(140),
+            msgbox::warning(MessageCaption(140, false),
                             MessageTable().Message(313) + QLatin1Char(' ') + AnsiToWide(worksheet));
         return false;
     }

@@ -9,6 +9,8 @@
 
 #include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
+#include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "controls/HintComboBox.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -435,6 +437,21 @@ TEST_F(PanesTest, ADatabaseChosenFromTheDropDownStartsWithItsFirstSearchType) {
         EXPECT_EQ(f.State().LeftSearchItemIndex, 0);
         ASSERT_TRUE(linkRefillEnded());
     }
+}
+
+// A left table whose worksheet the server cannot give shows no table and
+// says so under the plain error caption, naming the worksheet file.
+TEST_F(PanesTest, ALeftTableWithoutItsWorksheetIsAWarningNamingTheFile) {
+    data_.setIni("SearchKO", "ItemTab0", "NoSuchTab");
+    start();
+    const auto shown = msgbox::shown();
+    const auto box = std::find_if(shown.begin(), shown.end(), [](const msgbox::Request &r) {
+        return r.text.contains(QStringLiteral("NOSUCHTAB"));
+    });
+    ASSERT_NE(box, shown.end());
+    EXPECT_EQ(box->caption, MessageTable().Message(140));
+    EXPECT_EQ(box->icon, msgbox::Warning);
+    EXPECT_EQ(box->text, MessageTable().Message(313) + QStringLiteral(" NOSUCHTAB.WSS"));
 }
 
 // With the university database on the left and a catalogue as the link
