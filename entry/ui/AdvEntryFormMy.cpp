@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -173,20 +174,19 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     AttachPageRepeat(PanelTRMScrollBar, TRMStringGrid, true);
     ConnectTermScrollBar(TRMScrollBar, this,
                          [this](int code, int position) { dictionScroll(code, position); });
-    connect(TRMStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        if (row >= 1)
-            OKBitBtnClick();
-    });
-    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        if (row >= 1)
-            OKBitBtnClick();
-    });
+    // A left double click on a data row chooses it, as OK does.
+    for (TMyAdvStringGrid *grid : {TRMStringGrid, MNUStringGrid})
+        new TLeftDoubleClick(grid, [this](const QModelIndex &index) {
+            if (index.row() >= 1)
+                OKBitBtnClick();
+        });
     connect(MNUStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (row == 0)
             menuHeaderClicked(column);
     });
-    connect(AdvTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (item && item->childCount() == 0)
+    new TLeftDoubleClick(AdvTreeView, [this](const QModelIndex &index) {
+        if (const QTreeWidgetItem *item = AdvTreeView->itemFromIndex(index);
+            item && item->childCount() == 0)
             OKBitBtnClick();
     });
     connect(AdvTreeView, &QTreeWidget::itemExpanded, this,

@@ -358,6 +358,72 @@ TEST_F(DictionPickers, OnlyTheLeftDoubleClickTicksOrOpensAMenu) {
     }
 }
 
+// Only the left button's double click chooses in the value-choice window: a
+// menu row, a term or a tree leaf, closing the window with OK. The other
+// buttons' double clicks leave it open and the value as it was.
+TEST_F(DictionPickers, OnlyTheLeftDoubleClickChoosesAValue) {
+    putFile("fo.mnu", "О\nОчная\nЗ\nЗаочная");
+    putFile("kaf.tre", "Факультет\n\t01 - Кафедра алгебры\n\t02 - Кафедра физики");
+    TAdvEntryFormMy choice;
+    showDisciplineTerms(choice);
+    struct Case {
+        const char *page;
+        int mode;
+        const char *parameter;
+        QAbstractItemView *view;
+        // The item double clicked once the page is filled (invalid before).
+        std::function<QModelIndex()> item;
+        // The value it gives; none: the item's text.
+        const char *value;
+    };
+    const Case cases[] = {
+        {"menu", 1, "fo.mnu", choice.MNUStringGrid,
+         [&] {
+             TMyAdvStringGrid *grid = choice.MNUStringGrid;
+             return grid->Cells(0, 2) == QStringLiteral("З") ? grid->model()->index(2, 1)
+                                                             : QModelIndex();
+         },
+         "З"},
+        {"dictionary", 2, ",DISCN=,", choice.TRMStringGrid,
+         [&] {
+             TMyAdvStringGrid *grid = choice.TRMStringGrid;
+             return grid->Cells(1, 2).isEmpty() ? QModelIndex() : grid->model()->index(2, 1);
+         },
+         nullptr},
+        {"tree", 6, "kaf.tre\\db\\ -", choice.AdvTreeView,
+         [&] {
+             QTreeWidgetItem *root = choice.AdvTreeView->topLevelItem(0);
+             if (!root || root->childCount() != 2)
+                 return QModelIndex();
+             root->setExpanded(true);
+             const QAbstractItemModel *model = choice.AdvTreeView->model();
+             return model->index(1, 0, model->index(0, 0));
+         },
+         "02"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        choice.InputMode = c.mode;
+        choice.ModeParameter = c.parameter;
+        choice.Value = "О";
+        QString chosen;
+        actWhenReady(
+            &choice, [&] { return c.item().isValid(); },
+            [&] {
+                const QModelIndex item = c.item();
+                chosen = c.value ? QString::fromUtf8(c.value) : item.data().toString();
+                for (const Qt::MouseButton button : kNotLeftButtons) {
+                    DoubleClickItem(c.view, item, button);
+                    EXPECT_TRUE(choice.isVisible()) << button;
+                    EXPECT_EQ(choice.Value, "О") << button;
+                }
+                DoubleClickItem(c.view, item, Qt::LeftButton);
+            });
+        EXPECT_EQ(choice.exec(), QDialog::Accepted);
+        EXPECT_EQ(utf8ToWide(choice.Value), chosen);
+    }
+}
+
 // The list of ticked codes removes every selected code at once, unticking its row.
 TEST_F(DictionPickers, TheTickedCodesListRemovesEverySelectedCode) {
     putFile("three.mnu", "A\nПервый\nB\nВторой\nC\nТретий");
