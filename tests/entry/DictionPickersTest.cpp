@@ -20,6 +20,7 @@
 #include "tests/support/Wheel.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -286,6 +287,47 @@ TEST_F(DictionPickers, TicksAreDrawnAsTickBoxes) {
         EXPECT_FALSE(tickShownAsText(grid, 2));
     }
     EXPECT_TRUE(menu.grab().save(ScreenshotPath(QStringLiteral("menu-multi-choice.png"))));
+}
+
+// The menu picker's explanation column is as wide as its widest text, so that
+// a long one scrolls sideways rather than being cut, or takes the rest of the
+// grid, also as the window is sized.
+TEST_F(DictionPickers, TheMenuPickersExplanationColumnFitsItsTexts) {
+    const QString longText(200, QLatin1Char('W'));
+    putFile("long.mnu", "A\n" + longText.toStdString() + "\nB\nВторой");
+    putFile("short.mnu", "A\nПервый");
+    TMultiMnuFormMy menu;
+    menu.CurrentDatabase = [] { return std::string("VUZ"); };
+    TMyAdvStringGrid *grid = menu.MNUStringGrid;
+    const auto filled = [grid] {
+        int width = 0;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            width += grid->columnWidth(c);
+        return width == grid->viewport()->width();
+    };
+    for (const bool longMenu : {true, false}) {
+        SCOPED_TRACE(longMenu ? "long" : "short");
+        menu.InputParam = longMenu ? "long.mnu" : "short.mnu";
+        const QString first = longMenu ? longText : QStringLiteral("Первый");
+        actWhenReady(
+            &menu, [&] { return grid->Cells(2, 1) == first; },
+            [&] {
+                if (longMenu) {
+                    EXPECT_GT(grid->columnWidth(2),
+                              QFontMetrics(grid->font()).horizontalAdvance(longText) + 2);
+                    EXPECT_TRUE(QTest::qWaitFor([&] {
+                        return grid->horizontalScrollBar()->maximum() > 0;
+                    })) << "a long text scrolls sideways";
+                    EXPECT_TRUE(menu.grab().save(
+                        ScreenshotPath(QStringLiteral("menu-multi-choice-long-text.png"))));
+                } else {
+                    EXPECT_TRUE(filled());
+                    menu.resize(menu.width() + 200, menu.height());
+                    EXPECT_TRUE(QTest::qWaitFor(filled));
+                }
+            });
+        menu.exec();
+    }
 }
 
 // Only the left button's double click acts: it ticks a row of both
