@@ -13,16 +13,20 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -177,6 +181,22 @@ void ScrollToLongTexts(QTreeView *tree) {
     tree->setHeaderHidden(true);
     tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tree->header()->setStretchLastSection(false);
+}
+
+void FitTextColumnToRest(QTableWidget *grid, int column) {
+    const QFontMetrics metrics(grid->font());
+    const int margins =
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    int widest = 0;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (const QTableWidgetItem *item = grid->item(r, column))
+            widest = std::max(widest, metrics.horizontalAdvance(item->text()));
+    int others = 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (c != column && !grid->isColumnHidden(c))
+            others += grid->columnWidth(c);
+    grid->setColumnWidth(column,
+                         std::max(widest + margins + 2, grid->viewport()->width() - others));
 }
 
 namespace {

@@ -15,6 +15,7 @@ class QAbstractItemView;
 class QDialog;
 class QLineEdit;
 class QScrollBar;
+class QTableWidget;
 class QTextEdit;
 class QTimer;
 class QTreeView;
@@ -59,6 +60,12 @@ int ViewContentWidth(const QAbstractItemView *view);
 int WidthWithinScreen(const QWidget *window, int wanted);
 // A tree of one column whose long texts are scrolled to, never cut.
 void ScrollToLongTexts(QTreeView *tree);
+// A grid's text column as wide as its widest text (titles included) plus the
+// cell margins and 2 pixels, or as the rest of the viewport beside the other
+// columns when that is more: a long text scrolls sideways instead of being
+// cut, and a short one leaves no empty band at the right. Called again when
+// the texts or the viewport's width change.
+void FitTextColumnToRest(QTableWidget *grid, int column);
 
 // The wheel over the scroll bar of a view that holds one page and moves by the
 // bar's step actions: each notch is one line step of the bar (a notch away

@@ -6,16 +6,17 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/PageRepeat.h"
+#include "controls/WindowHelpers.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,7 +27,6 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -173,20 +173,19 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     AttachPageRepeat(PanelTRMScrollBar, TRMStringGrid, true);
     ConnectTermScrollBar(TRMScrollBar, this,
                          [this](int code, int position) { dictionScroll(code, position); });
-    connect(TRMStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        if (row >= 1)
-            OKBitBtnClick();
-    });
-    connect(MNUStringGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) {
-        if (row >= 1)
-            OKBitBtnClick();
-    });
+    // A left double click on a data row chooses it, as OK does.
+    for (TMyAdvStringGrid *grid : {TRMStringGrid, MNUStringGrid})
+        new TLeftDoubleClick(grid, [this](const QModelIndex &index) {
+            if (index.row() >= 1)
+                OKBitBtnClick();
+        });
     connect(MNUStringGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
         if (row == 0)
             menuHeaderClicked(column);
     });
-    connect(AdvTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
-        if (item && item->childCount() == 0)
+    new TLeftDoubleClick(AdvTreeView, [this](const QModelIndex &index) {
+        if (const QTreeWidgetItem *item = AdvTreeView->itemFromIndex(index);
+            item && item->childCount() == 0)
             OKBitBtnClick();
     });
     connect(AdvTreeView, &QTreeWidget::itemExpanded, this,
@@ -288,21 +287,8 @@ void TAdvEntryFormMy::fillMenuGrid() {
     }
     MNUStringGrid->resizeColumnToContents(0);
     MNUStringGrid->setColumnWidth(0, MNUStringGrid->columnWidth(0) + 2);
-    fitMenuTextColumn();
-}
-
-// The text column is as wide as its widest text or heading plus 2 pixels, or
-// fills the rest of the grid when that is more: a long text scrolls sideways.
-void TAdvEntryFormMy::fitMenuTextColumn() {
-    const QFontMetrics metrics(MNUStringGrid->font());
-    const int margins = 2 * (MNUStringGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
-                                                                 nullptr, MNUStringGrid) +
-                             1);
-    int widest = 0;
-    for (int r = 0; r < MNUStringGrid->RowCount(); ++r)
-        widest = std::max(widest, metrics.horizontalAdvance(MNUStringGrid->Cells(1, r)));
-    const int rest = MNUStringGrid->viewport()->width() - MNUStringGrid->columnWidth(0);
-    MNUStringGrid->setColumnWidth(1, std::max(widest + margins + 2, rest));
+    // A long text scrolls sideways.
+    FitTextColumnToRest(MNUStringGrid, 1);
 }
 
 // The other column's title makes it the search column and sorts the rows by
@@ -442,7 +428,7 @@ void TAdvEntryFormMy::OKBitBtnClick() {
 bool TAdvEntryFormMy::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::Resize) {
         if (watched == MNUStringGrid->viewport())
-            fitMenuTextColumn();
+            FitTextColumnToRest(MNUStringGrid, 1);
         else if (watched == TRMStringGrid->viewport())
             fitTermColumn();
     }

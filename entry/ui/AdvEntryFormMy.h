@@ -75,7 +75,6 @@ private:
     void FormAfterShow();
     void setUpMenuPage();
     void fillMenuGrid();
-    void fitMenuTextColumn();
     void setUpTreePage();
     void treeKeySearch(const QString &text);
     void menuHeaderClicked(int column);

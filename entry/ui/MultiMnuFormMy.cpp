@@ -7,6 +7,7 @@
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
+#include "controls/WindowHelpers.h"
 #include "entry/ValueChoice.h"
 #include "server/ServerFiles.h"
 
@@ -76,10 +77,11 @@ TMultiMnuFormMy::TMultiMnuFormMy(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->setColumnWidth(0, 24);
     // The ticks ("0" or "1") are drawn as tick boxes.
     MNUStringGrid->setItemDelegateForColumn(0, new TTickDelegate(MNUStringGrid));
-    MNUStringGrid->horizontalHeader()->setStretchLastSection(true);
     MNUStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
     MNUStringGrid->SetCellText(2, 0, QStringLiteral("@177"));
     MNUStringGrid->installEventFilter(this);
+    // The explanation column follows the grid's width.
+    MNUStringGrid->viewport()->installEventFilter(this);
 
     CntPanel = new QWidget(this);
     CntPanel->setObjectName("CntPanel");
@@ -168,6 +170,8 @@ void TMultiMnuFormMy::FormShow() {
     }
     MNUStringGrid->resizeColumnToContents(1);
     MNUStringGrid->setColumnWidth(1, MNUStringGrid->columnWidth(1) + 2);
+    // A long explanation scrolls sideways.
+    FitTextColumnToRest(MNUStringGrid, 2);
     MNUStringGrid->FocusCell(1, 1);
     const bool sorted = sortColumn_ != 0;
     KeyLabel->setVisible(sorted);
@@ -229,6 +233,8 @@ void TMultiMnuFormMy::OKBitBtnClick() {
 }
 
 bool TMultiMnuFormMy::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == MNUStringGrid->viewport() && event->type() == QEvent::Resize)
+        FitTextColumnToRest(MNUStringGrid, 2);
     if (watched == MNUStringGrid && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert) {
         ToggleRow(MNUStringGrid->Row());

@@ -32,6 +32,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -742,9 +743,10 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TTBIFormMy::eventFilter(QObject *watched, QEvent *event) {
-    // A double click in the text editor, which lies over the current cell,
-    // takes the value of the same column in the row above.
-    if (watched == TBIVarEdit && event->type() == QEvent::MouseButtonDblClick) {
+    // A left double click in the text editor, which lies over the current
+    // cell, takes the value of the same column in the row above.
+    if (watched == TBIVarEdit && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         const int row = TBIStringGrid->Row(), column = TBIStringGrid->Col();
         if (row >= 2 && column >= 1) {
             setCell(row, column, TBIStringGrid->Cells(column, row - 1));

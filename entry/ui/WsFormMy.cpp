@@ -4,6 +4,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -157,8 +158,9 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
         numberButtons->PressedRow = -1;
         WSDefaultStringGrid->viewport()->update();
     });
-    connect(WSDefaultStringGrid, &QTableWidget::cellDoubleClicked, this,
-            &TWsFormMy::WSDefaultStringGridDblClick);
+    new TLeftDoubleClick(WSDefaultStringGrid, [this](const QModelIndex &index) {
+        WSDefaultStringGridDblClick(index.row());
+    });
     WSDefaultStringGrid->viewport()->installEventFilter(this);
     follow_ = new TCellEditorFollow(
         WSDefaultStringGrid, {WsVarEdit, WSVarMask, WSVarPanel, WSVarBitBtn0, WSVarBitBtn1},

@@ -20,6 +20,7 @@
 #include "tests/support/Wheel.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -288,6 +289,47 @@ TEST_F(DictionPickers, TicksAreDrawnAsTickBoxes) {
     EXPECT_TRUE(menu.grab().save(ScreenshotPath(QStringLiteral("menu-multi-choice.png"))));
 }
 
+// The menu picker's explanation column is as wide as its widest text, so that
+// a long one scrolls sideways rather than being cut, or takes the rest of the
+// grid, also as the window is sized.
+TEST_F(DictionPickers, TheMenuPickersExplanationColumnFitsItsTexts) {
+    const QString longText(200, QLatin1Char('W'));
+    putFile("long.mnu", "A\n" + longText.toStdString() + "\nB\nВторой");
+    putFile("short.mnu", "A\nПервый");
+    TMultiMnuFormMy menu;
+    menu.CurrentDatabase = [] { return std::string("VUZ"); };
+    TMyAdvStringGrid *grid = menu.MNUStringGrid;
+    const auto filled = [grid] {
+        int width = 0;
+        for (int c = 0; c < grid->ColCount(); ++c)
+            width += grid->columnWidth(c);
+        return width == grid->viewport()->width();
+    };
+    for (const bool longMenu : {true, false}) {
+        SCOPED_TRACE(longMenu ? "long" : "short");
+        menu.InputParam = longMenu ? "long.mnu" : "short.mnu";
+        const QString first = longMenu ? longText : QStringLiteral("Первый");
+        actWhenReady(
+            &menu, [&] { return grid->Cells(2, 1) == first; },
+            [&] {
+                if (longMenu) {
+                    EXPECT_GT(grid->columnWidth(2),
+                              QFontMetrics(grid->font()).horizontalAdvance(longText) + 2);
+                    EXPECT_TRUE(QTest::qWaitFor([&] {
+                        return grid->horizontalScrollBar()->maximum() > 0;
+                    })) << "a long text scrolls sideways";
+                    EXPECT_TRUE(menu.grab().save(
+                        ScreenshotPath(QStringLiteral("menu-multi-choice-long-text.png"))));
+                } else {
+                    EXPECT_TRUE(filled());
+                    menu.resize(menu.width() + 200, menu.height());
+                    EXPECT_TRUE(QTest::qWaitFor(filled));
+                }
+            });
+        menu.exec();
+    }
+}
+
 // Only the left button's double click acts: it ticks a row of both
 // multi-choice pickers and opens the chosen menu from the menu of menus.
 TEST_F(DictionPickers, OnlyTheLeftDoubleClickTicksOrOpensAMenu) {
@@ -355,6 +397,72 @@ TEST_F(DictionPickers, OnlyTheLeftDoubleClickTicksOrOpensAMenu) {
         }
         DoubleClickItem(c.grid, c.cell, Qt::LeftButton);
         EXPECT_NE(c.state(), before);
+    }
+}
+
+// Only the left button's double click chooses in the value-choice window: a
+// menu row, a term or a tree leaf, closing the window with OK. The other
+// buttons' double clicks leave it open and the value as it was.
+TEST_F(DictionPickers, OnlyTheLeftDoubleClickChoosesAValue) {
+    putFile("fo.mnu", "О\nОчная\nЗ\nЗаочная");
+    putFile("kaf.tre", "Факультет\n\t01 - Кафедра алгебры\n\t02 - Кафедра физики");
+    TAdvEntryFormMy choice;
+    showDisciplineTerms(choice);
+    struct Case {
+        const char *page;
+        int mode;
+        const char *parameter;
+        QAbstractItemView *view;
+        // The item double clicked once the page is filled (invalid before).
+        std::function<QModelIndex()> item;
+        // The value it gives; none: the item's text.
+        const char *value;
+    };
+    const Case cases[] = {
+        {"menu", 1, "fo.mnu", choice.MNUStringGrid,
+         [&] {
+             TMyAdvStringGrid *grid = choice.MNUStringGrid;
+             return grid->Cells(0, 2) == QStringLiteral("З") ? grid->model()->index(2, 1)
+                                                             : QModelIndex();
+         },
+         "З"},
+        {"dictionary", 2, ",DISCN=,", choice.TRMStringGrid,
+         [&] {
+             TMyAdvStringGrid *grid = choice.TRMStringGrid;
+             return grid->Cells(1, 2).isEmpty() ? QModelIndex() : grid->model()->index(2, 1);
+         },
+         nullptr},
+        {"tree", 6, "kaf.tre\\db\\ -", choice.AdvTreeView,
+         [&] {
+             QTreeWidgetItem *root = choice.AdvTreeView->topLevelItem(0);
+             if (!root || root->childCount() != 2)
+                 return QModelIndex();
+             root->setExpanded(true);
+             const QAbstractItemModel *model = choice.AdvTreeView->model();
+             return model->index(1, 0, model->index(0, 0));
+         },
+         "02"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        choice.InputMode = c.mode;
+        choice.ModeParameter = c.parameter;
+        choice.Value = "О";
+        QString chosen;
+        actWhenReady(
+            &choice, [&] { return c.item().isValid(); },
+            [&] {
+                const QModelIndex item = c.item();
+                chosen = c.value ? QString::fromUtf8(c.value) : item.data().toString();
+                for (const Qt::MouseButton button : kNotLeftButtons) {
+                    DoubleClickItem(c.view, item, button);
+                    EXPECT_TRUE(choice.isVisible()) << button;
+                    EXPECT_EQ(choice.Value, "О") << button;
+                }
+                DoubleClickItem(c.view, item, Qt::LeftButton);
+            });
+        EXPECT_EQ(choice.exec(), QDialog::Accepted);
+        EXPECT_EQ(utf8ToWide(choice.Value), chosen);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/EditorMenuPaste.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/KeysToFocus.h"
@@ -33,6 +34,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -560,6 +562,45 @@ TEST_F(RecordForms, TheOnePageDialogKeepsATypedRowThroughEachSubEditor) {
     TBIFormMy = nullptr;
 }
 
+// Only the left button's double click on a repeatable structured row opens
+// the table input.
+TEST_F(RecordForms, OnlyTheLeftDoubleClickOpensTheOnePageDialogsTableInput) {
+    putWorksheet("83K.wss", {{"A", "Факультет", "0"}});
+    TTBIFormMy table;
+    TBIFormMy = &table;
+    const auto forget = qScopeGuard([] { TBIFormMy = nullptr; });
+    TStringList ws =
+        onePageWorksheet({"83", "Контингент", "1", "0", "5", "83K.wss", "", "", "", ""});
+    AddField(record_, 83, -1, "^AФИТ");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    // The table input, once open and filled, is counted and closed.
+    int opened = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (table.isVisible() && table.TBIVarEdit->isVisible() && !IsRequestInProgressMy()) {
+            ++opened;
+            table.reject();
+        }
+    });
+    closer.start();
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 2 && form.WsVarEdit->isVisible(); },
+        [&] {
+            const QModelIndex name = grid->model()->index(1, 0);
+            for (const Qt::MouseButton button : kNotLeftButtons) {
+                DoubleClickItem(grid, name, button);
+                EXPECT_EQ(opened, 0) << button;
+            }
+            DoubleClickItem(grid, name, Qt::LeftButton);
+            EXPECT_EQ(opened, 1);
+        });
+    form.exec();
+}
+
 TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     putWorksheet("Tab.wss", {{"*", "Текст", "0"}, {"A", "Код", "0"}, {"B", "Примечание", "0"}});
     AddField(record_, 1, -1, "keep");
@@ -747,9 +788,10 @@ TEST_F(RecordForms, AProtectedColumnTakesNoTextFromItsEditorsMenuOrADrop) {
     EXPECT_EQ(occurrences(record_, 7), std::vector<std::string>{"^Aa^B" + cells[1].toStdString()});
 }
 
-// A double click in the text editor over a cell takes the value of the row
-// above, as a mouse gives it: the editor, not the grid, gets the click.
-TEST_F(RecordForms, ADoubleClickInTheTableInputsEditorCopiesTheRowAbove) {
+// A left double click in the text editor over a cell takes the value of the
+// row above, as a mouse gives it: the editor, not the grid, gets the click.
+// The other buttons' double clicks change nothing.
+TEST_F(RecordForms, ALeftDoubleClickInTheTableInputsEditorCopiesTheRowAbove) {
     putWorksheet("Two.wss", {{"A", "Код", "0"}});
     AddField(record_, 7, -1, "^Aone");
     AddField(record_, 7, -1, "^Atwo");
@@ -764,6 +806,10 @@ TEST_F(RecordForms, ADoubleClickInTheTableInputsEditorCopiesTheRowAbove) {
         [&] {
             grid->FocusCell(1, 2);
             ASSERT_TRUE(form.TBIVarEdit->isVisible());
+            for (const Qt::MouseButton button : kNotLeftButtons) {
+                QTest::mouseDClick(form.TBIVarEdit, button, {}, form.TBIVarEdit->rect().center());
+                EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("two")) << button;
+            }
             QTest::mouseDClick(form.TBIVarEdit, Qt::LeftButton, {},
                                form.TBIVarEdit->rect().center());
             EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("one"));
