@@ -234,3 +234,9 @@ std::string JoinChosenValues(const std::string &resultFormat, const TStringList 
     }
     return result;
 }
+
+bool SeveralValuesHaveNoTool(int mode, const std::string &resultFormat, TToolEditor editor) {
+    if (resultFormat.empty())
+        return false;
+    return mode == 3 || (mode == 6 && editor == TToolEditor::Workstation);
+}

@@ -1,7 +1,7 @@
 // The value-choice window of the workstation's entry forms without its
 // widgets: what a mode parameter names (a menu, a dictionary, a tree menu),
-// the menu rows and their key search, and the value a formatted dictionary
-// answer gives.
+// the menu rows and their key search, the value a formatted dictionary
+// answer gives, and which choice rows have a tool at all.
 #pragma once
 
 #include "common/StringList.h"
@@ -96,3 +96,18 @@ TMenuParameter ParseMultiMenuParameter(const std::string &currentDatabase,
 // the codes dropped); "L" + prefix before each value; "R" + separator between
 // them; any other first character: the values run together.
 std::string JoinChosenValues(const std::string &resultFormat, const TStringList &values);
+
+// The editors that open the pickers of a row's input mode: the record-entry
+// library's (record editor, subfield editor, table input) and the
+// workstation's own forms (parameter dialog and subfield editor).
+enum class TToolEditor { Library, Workstation };
+
+// A choice row (1 menu, 2 dictionary, 3 rubricator, 6 tree menu) gives one
+// value through the value-choice window; with entry 9 (its result format) set
+// it takes several, which only the mode's multi-choice picker gives. Where
+// the editor has none for the mode the row has no tool: its button is not
+// shown and the tool's command does nothing, since one chosen value is not
+// what the row asks for. No editor has one for the rubricator behind the
+// button (the record editor takes its several rubrics by F3); the
+// workstation's own forms have none for the tree menu either.
+bool SeveralValuesHaveNoTool(int mode, const std::string &resultFormat, TToolEditor editor);

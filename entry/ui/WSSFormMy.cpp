@@ -15,6 +15,7 @@
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
 #include "entry/OccurrenceRows.h"
+#include "entry/ValueChoice.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/CellEditorFollow.h"
 #include "entry/ui/EntryGridLook.h"
@@ -456,7 +457,7 @@ void TWSSFormMy::placeEditor() {
         PlaceMaskValue(WSSVarMask, mask_, cellValue(row));
         WSSVarMask->show();
     } else {
-        if (mode == 1 || mode == 2 || mode == 3 || mode == 4 || mode == 6 || mode == 12)
+        if (rowHasTool(row))
             WSSVarBitBtn->show();
         WSSVarEdit->setText(cellValue(row));
         WSSVarEdit->show();
@@ -538,11 +539,27 @@ void TWSSFormMy::insertAtCaret(const QString &text) {
         WSSVarMask->insert(text);
 }
 
+bool TWSSFormMy::rowHasTool(int row) const {
+    const int mode = worksheet_.Mode(row);
+    switch (mode) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 12:
+        return !SeveralValuesHaveNoTool(mode, worksheet_.Entry(row, kSubfieldResultFormat),
+                                        TToolEditor::Workstation);
+    default:
+        return false;
+    }
+}
+
 // The tool of the current row by its input mode; an answer of a menu,
 // dictionary, rubricator or tree is spread over the rows by subfield code.
 void TWSSFormMy::WSSVarBitBtnClick() {
     const int row = currentRow();
-    if (row < 0 || !AdvEntryFormMy)
+    if (row < 0 || !AdvEntryFormMy || !rowHasTool(row))
         return;
     const int mode = worksheet_.Mode(row);
     const std::string &parameter = worksheet_.Entry(row, kSubfieldParameter);

@@ -108,6 +108,8 @@ private:
     bool currentCellCutOff() const;
     int currentRow() const; // the worksheet row (from 0), -1 when none
     bool rowProtected(int row) const;
+    // The row's input mode has a tool here (the button shows and acts).
+    bool rowHasTool(int row) const;
     QString cellValue(int row) const;
     void setCellValue(int row, const QString &value);
     void setTaken(int row, bool taken);

@@ -286,7 +286,11 @@ void TMultiRubForm::LocateRubric(const std::string &code) {
             const std::string prefix = code.substr(0, 3 * step + 2);
             QTreeWidgetItem *next = NodeOfCode(prefix);
             if (!next) {
-                ExpandNode(found);
+                // Opened as a click on its mark opens it: its sub-rubrics are
+                // read and stay in view, so that a code missing among them
+                // shows where it would stand.
+                if (ExpandNode(found))
+                    found->setExpanded(true);
                 next = NodeOfCode(prefix);
             }
             if (!next)

@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -286,6 +287,53 @@ TEST_F(EntryForms, AToolAnswerIsSpreadOverTheRowsByCode) {
     EXPECT_EQ(cell(2), "b");
     EXPECT_EQ(cell(3), "^Xx") << "the rest goes to the current row";
     EXPECT_EQ(form_->WSSVarEdit->text(), "^Xx");
+}
+
+// A choice row that takes several values (entry 9 set) has no tool where
+// this dialog has no multi-choice picker for its mode (the rubricator, the
+// tree menu): no button, and neither the tool's command, F2 nor typing on the
+// protected row opens the one-value choice window. The same tree row without
+// entry 9 opens it on every road.
+TEST_F(EntryForms, SeveralValuedRubricatorAndTreeRowsHaveNoTool) {
+    putFile("kaf.tre", {"Физико-математический", "\t01 - Кафедра алгебры", "Гуманитарный"});
+    const auto choiceOpens = [this](const std::function<void()> &road) {
+        bool opened = false;
+        QTimer guard;
+        guard.setInterval(10);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (choice_->isVisible()) {
+                opened = true;
+                choice_->reject();
+            }
+        });
+        guard.start();
+        road();
+        QApplication::processEvents();
+        return opened;
+    };
+    const struct {
+        const char *mode, *parameter, *resultFormat;
+        bool tool;
+    } rows[] = {
+        {"!3", "HELP", "R, ", false}, {"!6", "kaf.tre", "R, ", false}, {"!6", "kaf.tre", "", true}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(std::string(r.mode) + " '" + r.resultFormat + "'");
+        // The count, then code, name, 0, help context, mode, parameter,
+        // format control, help, default and result format.
+        putFile("Several.wss", {"1", "A", "Поле", "0", "0", r.mode, r.parameter, "", "Подсказка",
+                                "", r.resultFormat});
+        prepare("Several.wss");
+        form_->show();
+        ASSERT_TRUE(form_->WSSVarEdit->isVisible());
+        EXPECT_EQ(form_->WSSVarBitBtn->isVisible(), r.tool);
+        EXPECT_EQ(choiceOpens([this] { form_->WSSVarBitBtnClick(); }), r.tool) << "the command";
+        EXPECT_EQ(choiceOpens([this] { QTest::keyClick(form_->WSSVarEdit, Qt::Key_F2); }), r.tool)
+            << "F2";
+        EXPECT_EQ(choiceOpens([this] { QTest::keyClick(form_->WSSVarEdit, Qt::Key_A); }), r.tool)
+            << "typing on the protected row";
+        EXPECT_EQ(cell(1), "");
+        form_->hide();
+    }
 }
 
 TEST_F(EntryForms, PrivateValuesAreStoredEvenOnProtectedRowsAndInsertedOnlyOnOthers) {

@@ -225,6 +225,30 @@ TEST(ValueChoice, ChosenValuesAreJoinedByTheResultFormat) {
         EXPECT_EQ(JoinChosenValues(c.format, values), c.joined) << c.format;
 }
 
+// Several values (entry 9 set) come only from a multi-choice picker: the
+// rubricator has none behind the button in any editor, the tree menu none in
+// the workstation's own forms; one value (entry 9 empty) always has a tool.
+TEST(ValueChoice, SeveralValuedRowsHaveAToolOnlyWhereAMultiChoicePickerIs) {
+    struct Case {
+        int mode;
+        std::string resultFormat;
+        bool noToolInLibrary, noToolInWorkstation;
+    };
+    for (const Case &c : std::initializer_list<Case>{{3, "R, ", true, true},
+                                                     {6, "R, ", false, true},
+                                                     {3, "", false, false},
+                                                     {6, "", false, false},
+                                                     {1, "R, ", false, false},
+                                                     {2, "L; ", false, false}}) {
+        EXPECT_EQ(SeveralValuesHaveNoTool(c.mode, c.resultFormat, TToolEditor::Library),
+                  c.noToolInLibrary)
+            << c.mode << " '" << c.resultFormat << "'";
+        EXPECT_EQ(SeveralValuesHaveNoTool(c.mode, c.resultFormat, TToolEditor::Workstation),
+                  c.noToolInWorkstation)
+            << c.mode << " '" << c.resultFormat << "'";
+    }
+}
+
 TEST(ValueChoice, MultiChoiceParametersNeedASecondBackslashForTheSortColumn) {
     struct Case {
         std::string parameter, pathCode;

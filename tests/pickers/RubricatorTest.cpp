@@ -87,9 +87,22 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
             QTreeWidgetItem *current = form_->RubTreeView->currentItem();
             ASSERT_NE(current, nullptr);
             EXPECT_EQ(TMultiRubForm::NodeCode(current), "01.05.07");
-            // A missing third level stops at the rubric found last.
-            form_->LocateRubric("02.09");
-            EXPECT_EQ(TMultiRubForm::NodeCode(form_->RubTreeView->currentItem()), "02");
+            // A missing level stops at the rubric found last, shown open so
+            // that the sub-rubrics among which the code is missing show.
+            const struct {
+                const char *code, *stop;
+            } stops[] = {{"02.09", "02"}, {"03.01.09", "03.01"}};
+            for (const auto &c : stops) {
+                form_->LocateRubric(c.code);
+                QTreeWidgetItem *stop = form_->RubTreeView->currentItem();
+                ASSERT_NE(stop, nullptr) << c.code;
+                EXPECT_EQ(TMultiRubForm::NodeCode(stop), c.stop);
+                EXPECT_TRUE(stop->isExpanded()) << c.code;
+                ASSERT_GT(stop->childCount(), 0) << c.code;
+                EXPECT_NE(TMultiRubForm::NodeMfn(stop->child(0)), 0) << "its sub-rubrics are read";
+                EXPECT_FALSE(form_->RubTreeView->visualItemRect(stop->child(0)).isEmpty())
+                    << c.code;
+            }
 
             // Typed codes: a letter is refused, digits jump.
             form_->FindKeyEdit->clear();

@@ -1,6 +1,7 @@
 #include "worksheet/ui/SubfieldTools.h"
 
 #include "common/Codecs.h"
+#include "entry/ValueChoice.h"
 #include "worksheet/SubfieldEditing.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
@@ -82,9 +83,9 @@ bool RunSubfieldTool(const TSubfieldToolRequest &request, QWidget *owner, bool t
     case 3:
     case 6:
     case 15:
+        if (SeveralValuesHaveNoTool(mode, resultFormat, TToolEditor::Library))
+            return false;
         if (multiple) {
-            if (mode == 3)
-                return false;
             const TPickerKind kind = mode == 2   ? TPickerKind::MultiTerm
                                      : mode == 6 ? TPickerKind::MultiTree
                                                  : TPickerKind::MultiMenu;

@@ -8,6 +8,7 @@
 #include "common/TextEscapes.h"
 #include "common/TextUtils.h"
 #include "controls/FileDialog.h"
+#include "entry/ValueChoice.h"
 #include "format/FormatRunner.h"
 #include "format/PluginLibrary.h"
 #include "server/ServerFiles.h"
@@ -87,6 +88,8 @@ void refuseBinary() {
 } // namespace
 
 bool HasValueTool(int inputMode, const std::string &resultFormat) {
+    if (SeveralValuesHaveNoTool(inputMode, resultFormat, TToolEditor::Library))
+        return false;
     const bool several = !resultFormat.empty();
     switch (inputMode) {
     case 1:
@@ -97,7 +100,6 @@ bool HasValueTool(int inputMode, const std::string &resultFormat) {
     case 6:
         return HasPicker(several ? TPickerKind::MultiTree : TPickerKind::ValueChoice);
     case 3:
-        return !several && HasPicker(TPickerKind::ValueChoice);
     case 4:
         return HasPicker(TPickerKind::ValueChoice);
     case 8:
@@ -343,6 +345,8 @@ bool OpenValueTool(TValueToolCall &call, QWidget *owner) {
                 utf8 ? QString::fromStdString(firstItem(pick)) : AnsiToWide(firstItem(pick));
             return true;
         };
+        if (SeveralValuesHaveNoTool(mode, rf, TToolEditor::Library))
+            return false;
         switch (mode) {
         case 1:
         case 15:
@@ -352,7 +356,7 @@ bool OpenValueTool(TValueToolCall &call, QWidget *owner) {
         case 6:
             return several ? multi(TPickerKind::MultiTree, false) : valueChoice();
         case 3:
-            return several ? false : valueChoice();
+            return valueChoice();
         case 4:
             pick.AdvMemo = call.CurrentText.toStdString();
             pick.ResultFormat = rf;
