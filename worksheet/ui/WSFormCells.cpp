@@ -432,15 +432,17 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     const bool shift = mods & Qt::ShiftModifier;
     const bool editable = !editorReadOnly();
     const bool prot = lineProtected();
-    if (handleMenuShortcut(event))
-        return true;
     // While the prompt is open its list takes the moving keys, Enter and Esc;
     // Enter then goes on as it does without the prompt (Ctrl+Enter inserts
     // an occurrence, Enter moves to the next row).
     if (PromptListKey(this, key, alt) == TPromptKey::Consumed)
         return true;
+    // A protected line drops the writing keys before any menu shortcut can
+    // write for them (pasting, inserting the record buffer).
     if (prot && (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
                  (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+        return true;
+    if (handleMenuShortcut(event))
         return true;
     if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9)
         return handleCtrlDigit(event);
