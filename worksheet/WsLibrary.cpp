@@ -328,6 +328,7 @@ int WsEditRecords(const std::string &database, const std::string &worksheet,
         w->SelectWorksheetItem(s.CurrentWorksheet);
     if (!caption.isEmpty())
         w->SetCaption(caption);
+    w->StartNavigatorAfresh(s.CurrentDatabase);
     int result = kWsClosed;
     for (;;) {
         s.CellChanged = false;

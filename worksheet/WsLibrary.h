@@ -126,6 +126,10 @@ public:
     virtual void ClearEditMfn() = 0;
     // Current height and width of the window and of the display panel.
     virtual void Geometry(int &height, int &width, int &panelHeight) const = 0;
+    // Before each edit: the web navigator takes the database as its current
+    // one and forgets the start address it last opened, so that its next
+    // showing (a tool of a line) starts afresh.
+    virtual void StartNavigatorAfresh(const std::string &database) = 0;
 };
 using TWsWindowFactory = std::function<std::unique_ptr<TWsEditorWindow>()>;
 void SetWsWindowFactory(TWsWindowFactory factory);

@@ -19,6 +19,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
+#include "viewer/ui/WebNavigatorForm.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/RecBufForm.h"
@@ -1211,6 +1212,38 @@ TEST_F(WsEditorTest, WithAdvEntryAMaskLineStillTakesTypedDigits) {
         EXPECT_EQ(stored, c.stored) << c.row;
     }
     EXPECT_TRUE(msgbox::shown().isEmpty());
+}
+
+// Each edit starts the web navigator afresh on the edited record's database:
+// the page a line's tool left it on in an earlier edit is forgotten, so the
+// tool opens its start address anew, and the navigator's commands run on the
+// record's database, also in a navigator first made during the edit.
+TEST_F(WsEditorTest, EachEditStartsTheNavigatorAfreshOnTheRecordsDatabase) {
+    delete WebNavigatorForm;
+    TStringList record;
+    InitNewRecord(record);
+    std::string madeOn;
+    edit(
+        record, [&] { madeOn = CreateWebNavigatorForm(nullptr)->DefaultDb; }, "TESTWS");
+    const std::unique_ptr<TWebNavigatorForm> navigator(WebNavigatorForm);
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(madeOn, "KVCAT");
+
+    // Left by a tool of another edit on its page, in another database.
+    navigator->StartUrl = navigator->LastUrl = "KVORN:страница";
+    navigator->CurrentDb = navigator->DefaultDb = "RDR";
+    std::string lastUrl = "?", currentDb, defaultDb;
+    edit(
+        record,
+        [&] {
+            lastUrl = navigator->LastUrl;
+            currentDb = navigator->CurrentDb;
+            defaultDb = navigator->DefaultDb;
+        },
+        "TESTWS");
+    EXPECT_EQ(lastUrl, "");
+    EXPECT_EQ(currentDb, "KVCAT");
+    EXPECT_EQ(defaultDb, "KVCAT");
 }
 
 // Ctrl+Shift+V inserts the record buffer only where the line takes typing: a
