@@ -141,6 +141,10 @@ void resetWsStateForTest() {
     state() = TWsState();
 }
 
+bool TypedCharacterRefused(bool protectedByWorksheet, bool maskEdit) {
+    return protectedByWorksheet || (state().Settings.AdvEntry && !maskEdit);
+}
+
 void SetWsWindowFactory(TWsWindowFactory f) {
     factory() = std::move(f);
 }

@@ -109,6 +109,13 @@ struct TWsState {
 TWsState &WsState();
 void resetWsStateForTest();
 
+// Whether an editor of the library drops a character typed on a line (or a
+// subfield row): with [Main] AdvEntry every line counts as protected, its
+// values coming only through the lines' tools. A mask line has no tool, so
+// unless its worksheet itself protects it ("!") its mask edit still takes
+// what is typed; the writing keys (Backspace, Delete, pasting) stay refused.
+bool TypedCharacterRefused(bool protectedByWorksheet, bool maskEdit);
+
 // What the library needs of its record editor window.
 class TWsEditorWindow {
 public:

@@ -605,12 +605,12 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
         break;
     }
     // A character typed on a protected line opens the line's tool instead:
-    // its values come only from there. A mask line that only [Main] AdvEntry
-    // protects has no tool: its mask edit takes the characters (Backspace,
-    // Delete and pasting stay refused above).
+    // its values come only from there (a mask line that only [Main] AdvEntry
+    // protects takes it, see TypedCharacterRefused).
     if (prot && !event->text().isEmpty() && event->text()[0].unicode() >= 32 && !ctrl) {
         const int line = currentLine();
-        if (WSVarMask->isVisible() && line >= 0 && !WsState().Worksheet.Protected(line))
+        if (!TypedCharacterRefused(line >= 0 && WsState().Worksheet.Protected(line),
+                                   WSVarMask->isVisible()))
             return false;
         if (editable && WSVarEdit->isVisible()) {
             if (WSVarBitBtn1->isVisible())
