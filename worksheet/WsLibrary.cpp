@@ -141,6 +141,10 @@ void resetWsStateForTest() {
     state() = TWsState();
 }
 
+bool TypedCharacterRefused(bool protectedByWorksheet, bool maskEdit) {
+    return protectedByWorksheet || (state().Settings.AdvEntry && !maskEdit);
+}
+
 void SetWsWindowFactory(TWsWindowFactory f) {
     factory() = std::move(f);
 }
@@ -328,6 +332,7 @@ int WsEditRecords(const std::string &database, const std::string &worksheet,
         w->SelectWorksheetItem(s.CurrentWorksheet);
     if (!caption.isEmpty())
         w->SetCaption(caption);
+    w->StartNavigatorAfresh(s.CurrentDatabase);
     int result = kWsClosed;
     for (;;) {
         s.CellChanged = false;

@@ -109,6 +109,13 @@ struct TWsState {
 TWsState &WsState();
 void resetWsStateForTest();
 
+// Whether an editor of the library drops a character typed on a line (or a
+// subfield row): with [Main] AdvEntry every line counts as protected, its
+// values coming only through the lines' tools. A mask line has no tool, so
+// unless its worksheet itself protects it ("!") its mask edit still takes
+// what is typed; the writing keys (Backspace, Delete, pasting) stay refused.
+bool TypedCharacterRefused(bool protectedByWorksheet, bool maskEdit);
+
 // What the library needs of its record editor window.
 class TWsEditorWindow {
 public:
@@ -126,6 +133,10 @@ public:
     virtual void ClearEditMfn() = 0;
     // Current height and width of the window and of the display panel.
     virtual void Geometry(int &height, int &width, int &panelHeight) const = 0;
+    // Before each edit: the web navigator takes the database as its current
+    // one and forgets the start address it last opened, so that its next
+    // showing (a tool of a line) starts afresh.
+    virtual void StartNavigatorAfresh(const std::string &database) = 0;
 };
 using TWsWindowFactory = std::function<std::unique_ptr<TWsEditorWindow>()>;
 void SetWsWindowFactory(TWsWindowFactory factory);

@@ -163,6 +163,9 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                                     "215\nОбъём\n0\n0\n9\n9999\n\n\n\n\n"
                                     "901\nСтатус\n0\n0\n7\nstatus910.mnu\n\n\n\n\n"
                                     "910\nЭкземпляр\n1\n0\n5\n910.wss\n\n\n\n\n");
+    // A text row and a mask row the worksheet protects.
+    data.writeFile(db + "TPMASK.wss", "2\n" + subfieldLine("A", "Статус") +
+                                          subfieldLine("1", "Количество", "!9", "9999"));
     // Six text rows, more than a small window shows.
     data.writeFile(db + "TROWS.wss", "6\n" + subfieldLine("a", "Первый") +
                                          subfieldLine("b", "Второй") + subfieldLine("c", "Третий") +
@@ -1546,7 +1549,9 @@ TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMe
 
 // Digits typed into a mask row arrive, in each editor of the library: the row
 // is reached with the editor's own keys and the digits go where the focus is
-// (the caret once stood after the mask's last slot and took nothing).
+// (the caret once stood after the mask's last slot and took nothing). With
+// [Main] AdvEntry too, as a mask row has no tool to fill it; only a mask row
+// its worksheet protects takes none.
 TEST_F(SubfieldEditorsTest, DigitsTypedIntoAMaskRowArrive) {
     const MessagesScope messages;
     TStringList record;
@@ -1592,24 +1597,38 @@ TEST_F(SubfieldEditorsTest, DigitsTypedIntoAMaskRowArrive) {
          },
          [] { return occurrences(WsState().Record, 910); },
          {"^AU^B1001", "^AC^B1002^17"}},
+        {"subfield-editor-protected-row",
+         [] { return WSSForm; },
+         {{Qt::Key_Down, Qt::NoModifier}},
+         "12",
+         [] {
+             WsState().Record = recordOf({{910, "^AU"}});
+             openSubfieldEditor("TPMASK.wss");
+         },
+         [] { return occurrences(WsState().Record, 910); },
+         {"^AU"}},
     };
-    for (const Case &c : cases) {
-        whenShown(c.window, [&] {
-            QDialog *window = c.window();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
-            keysToFocus(c.moves);
-            typeToFocus(c.typed);
-            window->grab().save(
-                ScreenshotPath(QStringLiteral("mask-row-%1.png").arg(QLatin1String(c.editor))));
-            if (window == WSForm)
-                WSForm->EntrySaveToolButton->click();
-            else if (window == WSSForm)
-                WSSForm->OKBitBtn->click();
-            else
-                TBIForm->OKBitBtn->click();
-        });
-        c.open();
-        EXPECT_EQ(c.stored(), c.expected) << c.editor;
+    for (const bool advEntry : {false, true}) {
+        WsState().Settings.AdvEntry = advEntry;
+        for (const Case &c : cases) {
+            const QString name =
+                QLatin1String(c.editor) + (advEntry ? QStringLiteral("-advEntry") : QString());
+            whenShown(c.window, [&] {
+                QDialog *window = c.window();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
+                keysToFocus(c.moves);
+                typeToFocus(c.typed);
+                window->grab().save(ScreenshotPath(QStringLiteral("mask-row-%1.png").arg(name)));
+                if (window == WSForm)
+                    WSForm->EntrySaveToolButton->click();
+                else if (window == WSSForm)
+                    WSSForm->OKBitBtn->click();
+                else
+                    TBIForm->OKBitBtn->click();
+            });
+            c.open();
+            EXPECT_EQ(c.stored(), c.expected) << name.toStdString();
+        }
     }
 }
 

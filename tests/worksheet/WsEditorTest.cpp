@@ -19,6 +19,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
+#include "viewer/ui/WebNavigatorForm.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/RecBufForm.h"
@@ -1180,11 +1181,6 @@ TEST_F(WsEditorTest, AnIncompleteMaskScrolledOutOfSightIsStillChecked) {
     EXPECT_EQ(stored, "<none>");
 }
 
-// The page grid moves its current row by nothing of its own without posting
-// the value typed first: Tab, letters typed on the grid and a drag with the
-// button held do not move it, and a move by the grid's own arrow keys posts
-// (a refused value keeps the row). Whatever the way, Save stores what the
-// cell shows.
 // With [Main] AdvEntry a mask line, which has no tool, still takes typed
 // digits (Backspace stays refused); a mask line the worksheet protects takes
 // none.
@@ -1218,6 +1214,92 @@ TEST_F(WsEditorTest, WithAdvEntryAMaskLineStillTakesTypedDigits) {
     EXPECT_TRUE(msgbox::shown().isEmpty());
 }
 
+// Each edit starts the web navigator afresh on the edited record's database:
+// the page a line's tool left it on in an earlier edit is forgotten, so the
+// tool opens its start address anew, and the navigator's commands run on the
+// record's database, also in a navigator first made during the edit.
+TEST_F(WsEditorTest, EachEditStartsTheNavigatorAfreshOnTheRecordsDatabase) {
+    delete WebNavigatorForm;
+    TStringList record;
+    InitNewRecord(record);
+    std::string madeOn;
+    edit(
+        record, [&] { madeOn = CreateWebNavigatorForm(nullptr)->DefaultDb; }, "TESTWS");
+    const std::unique_ptr<TWebNavigatorForm> navigator(WebNavigatorForm);
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(madeOn, "KVCAT");
+
+    // Left by a tool of another edit on its page, in another database.
+    navigator->StartUrl = navigator->LastUrl = "KVORN:страница";
+    navigator->CurrentDb = navigator->DefaultDb = "RDR";
+    std::string lastUrl = "?", currentDb, defaultDb;
+    edit(
+        record,
+        [&] {
+            lastUrl = navigator->LastUrl;
+            currentDb = navigator->CurrentDb;
+            defaultDb = navigator->DefaultDb;
+        },
+        "TESTWS");
+    EXPECT_EQ(lastUrl, "");
+    EXPECT_EQ(currentDb, "KVCAT");
+    EXPECT_EQ(defaultDb, "KVCAT");
+}
+
+// Ctrl+Shift+V inserts the record buffer only where the line takes typing: a
+// "!" line, and every line with [Main] AdvEntry, drop it as they drop the
+// other writing keys. The context menu still offers its insert-buffer command
+// there, as it offers it whenever the record may be edited.
+TEST_F(WsEditorTest, CtrlShiftVInsertsTheBufferOnlyOnALineThatTakesTyping) {
+    const struct {
+        bool advEntry;
+        const char *row;
+        bool inserts;
+    } cases[] = {{false, "Заглавие", true}, {false, "Вид", false}, {true, "Заглавие", false}};
+    for (const auto &c : cases) {
+        const std::string label = std::string(c.row) + (c.advEntry ? " with AdvEntry" : "");
+        ini_.WriteBool("Main", "AdvEntry", c.advEntry);
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 920, -1, "X");
+        AddField(record, 200, -1, "T");
+        TStringList buffered;
+        InitNewRecord(buffered);
+        AddField(buffered, 700, -1, "Из буфера");
+        TStringList before, after;
+        qsizetype boxes = -1;
+        bool offered = false;
+        edit(
+            record,
+            [&] {
+                RecBufForm()->LoadFromRecord(buffered);
+                goTo(QString::fromUtf8(c.row));
+                before = WsState().Record;
+                msgbox::resetForTest();
+                msgbox::setNextAnswer(msgbox::Yes);
+                QTest::keyClick(WSForm->WSVarEdit, Qt::Key_V,
+                                Qt::ControlModifier | Qt::ShiftModifier);
+                boxes = msgbox::shown().size();
+                after = WsState().Record;
+                WSForm->EntryPopupMenuPopup(WSForm->WSVarEdit);
+                offered = WSForm->EntryInsertRecBufMenuItem->isEnabled();
+            },
+            "TESTWS");
+        msgbox::resetForTest();
+        // Inserting asks first and reports after.
+        EXPECT_EQ(boxes, c.inserts ? 2 : 0) << label;
+        EXPECT_EQ(field(after, 700), c.inserts ? "Из буфера" : "<none>") << label;
+        EXPECT_EQ(GetFieldCount(after), GetFieldCount(before) + (c.inserts ? 1 : 0)) << label;
+        EXPECT_TRUE(offered) << label;
+    }
+}
+
+// The page grid moves its current row by nothing of its own without posting
+// the value typed first: Tab, letters typed on the grid and a drag with the
+// button held do not move it, and a move by the grid's own arrow keys posts
+// (a refused value keeps the row). Whatever the way, Save stores what the
+// cell shows.
 TEST_F(WsEditorTest, TheGridsOwnMovesNeverLeaveATypedValueBehind) {
     const auto scrollAway = [] {
         // The wheel over the grid scrolls the typed cell out of view: the

@@ -273,6 +273,9 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
 }
 
 TWebNavigatorForm::~TWebNavigatorForm() {
+    // The program's navigator gone with its parent is made anew when next needed.
+    if (WebNavigatorForm == this)
+        WebNavigatorForm = nullptr;
     // The page goes before the profile it was made with.
     WebBrowser1->setPage(nullptr);
     delete page_;
@@ -850,8 +853,29 @@ void TWebNavigatorForm::OKBitBtnClick() {
     RunOkAction([] {});
 }
 
+namespace {
+// The database of the last record edit, for a navigator made after it.
+std::string &databaseOfEdit() {
+    static std::string database;
+    return database;
+}
+} // namespace
+
 TWebNavigatorForm *CreateWebNavigatorForm(QWidget *parent) {
-    if (!WebNavigatorForm)
+    if (!WebNavigatorForm) {
         WebNavigatorForm = new TWebNavigatorForm(parent);
+        WebNavigatorForm->CurrentDb = databaseOfEdit();
+        WebNavigatorForm->DefaultDb = databaseOfEdit();
+    }
     return WebNavigatorForm;
+}
+
+void StartNavigatorAfreshOn(const std::string &database) {
+    databaseOfEdit() = database;
+    if (!WebNavigatorForm)
+        return;
+    WebNavigatorForm->LastUrl.clear();
+    // A fresh start makes the default database the current one.
+    WebNavigatorForm->CurrentDb = database;
+    WebNavigatorForm->DefaultDb = database;
 }

@@ -185,3 +185,8 @@ QString WithBlankBase(const QString &html);
 // The one navigator window of the program (made by CreateWebNavigatorForm).
 extern TWebNavigatorForm *WebNavigatorForm;
 TWebNavigatorForm *CreateWebNavigatorForm(QWidget *parent);
+// Before each record edit: the navigator's current (and default) database
+// becomes the edited record's, and the start address it last opened is
+// forgotten, so that its next showing starts afresh on that database. A
+// navigator not made yet starts with that database when it is made.
+void StartNavigatorAfreshOn(const std::string &database);

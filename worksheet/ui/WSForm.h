@@ -91,6 +91,7 @@ public:
     QString EditMfnText() const override;
     void ClearEditMfn() override;
     void Geometry(int &height, int &width, int &panelHeight) const override;
+    void StartNavigatorAfresh(const std::string &database) override;
 
     // Pages and rows.
     void RefreshWorksheet();

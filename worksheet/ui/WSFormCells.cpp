@@ -432,15 +432,17 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     const bool shift = mods & Qt::ShiftModifier;
     const bool editable = !editorReadOnly();
     const bool prot = lineProtected();
-    if (handleMenuShortcut(event))
-        return true;
     // While the prompt is open its list takes the moving keys, Enter and Esc;
     // Enter then goes on as it does without the prompt (Ctrl+Enter inserts
     // an occurrence, Enter moves to the next row).
     if (PromptListKey(this, key, alt) == TPromptKey::Consumed)
         return true;
+    // A protected line drops the writing keys before any menu shortcut can
+    // write for them (pasting, inserting the record buffer).
     if (prot && (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
                  (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+        return true;
+    if (handleMenuShortcut(event))
         return true;
     if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9)
         return handleCtrlDigit(event);
@@ -603,12 +605,12 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
         break;
     }
     // A character typed on a protected line opens the line's tool instead:
-    // its values come only from there. A mask line that only [Main] AdvEntry
-    // protects has no tool: its mask edit takes the characters (Backspace,
-    // Delete and pasting stay refused above).
+    // its values come only from there (a mask line that only [Main] AdvEntry
+    // protects takes it, see TypedCharacterRefused).
     if (prot && !event->text().isEmpty() && event->text()[0].unicode() >= 32 && !ctrl) {
         const int line = currentLine();
-        if (WSVarMask->isVisible() && line >= 0 && !WsState().Worksheet.Protected(line))
+        if (!TypedCharacterRefused(line >= 0 && WsState().Worksheet.Protected(line),
+                                   WSVarMask->isVisible()))
             return false;
         if (editable && WSVarEdit->isVisible()) {
             if (WSVarBitBtn1->isVisible())

@@ -168,6 +168,10 @@ void TWSForm::buildDisplay() {
     };
 }
 
+void TWSForm::StartNavigatorAfresh(const std::string &database) {
+    StartNavigatorAfreshOn(database);
+}
+
 TViewerBrowser *TWSForm::DisplayBrowser() {
     if (!DisplayWebBrowser) {
         DisplayWebBrowser = new TViewerBrowser(DisplayStack);

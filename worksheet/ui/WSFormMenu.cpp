@@ -231,10 +231,12 @@ bool TWSForm::handleMenuShortcut(QKeyEvent *event) {
         WSVarEdit->isVisible()) {
         item = EntryInsertMenuItem;
     } else if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        item = key == Qt::Key_C   ? EntryCopyRecBufMenuItem
-               : key == Qt::Key_S ? EntryShowRecBufMenuItem
-               : key == Qt::Key_V ? EntryInsertRecBufMenuItem
-                                  : nullptr;
+        // The buffer goes into an editable record only (the key handler has
+        // already dropped the key on a protected line).
+        item = key == Qt::Key_C                        ? EntryCopyRecBufMenuItem
+               : key == Qt::Key_S                      ? EntryShowRecBufMenuItem
+               : key == Qt::Key_V && !editorReadOnly() ? EntryInsertRecBufMenuItem
+                                                       : nullptr;
     } else if ((mods == Qt::ShiftModifier && key == Qt::Key_Insert) ||
                (mods == Qt::ControlModifier && key == Qt::Key_V)) {
         item = EntryInsertMenuItem;

@@ -959,8 +959,10 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     default:
         break;
     }
-    // A character in a protected row opens the row's tool instead.
-    if (isProtected && !radio && !ctrl && !alt && key >= Qt::Key_Space && key < Qt::Key_Escape) {
+    // A character in a protected row opens the row's tool instead (a mask
+    // row that only [Main] AdvEntry protects takes it, having no tool).
+    if (isProtected && !radio && !ctrl && !alt && key >= Qt::Key_Space && key < Qt::Key_Escape &&
+        TypedCharacterRefused(SubfieldLines.Protected[row - 1], WSSVarMask->isVisible())) {
         if (WSSVarBitBtn->isVisible() && PanelWSSVarEdit->isVisible() && !AdvPromptDockedIn(this))
             WSSVarBitBtnClick();
         return true;
