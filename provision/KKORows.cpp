@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <functional>
 
 namespace kko {
@@ -29,6 +30,18 @@ std::string cutZeros(std::string text) {
 
 QString number(int n) {
     return n == 0 ? QStringLiteral("-") : QString::number(n);
+}
+
+// A stored count or coefficient as a cell, as stored, or "-" when it is
+// missing or 0. A text that is no number counts as 0, as it does in the annual
+// coefficient.
+QString storedCell(const std::string &text) {
+    double value = 0;
+    const char *end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || at != end || !std::isfinite(value) || value == 0)
+        return QStringLiteral("-");
+    return utf8ToWide(text);
 }
 
 // Copies and, when they differ, the weighted copies in brackets.
@@ -202,18 +215,19 @@ double TRecordRows::storedValue(const std::string &occurrence, const char *code)
 }
 
 void TRecordRows::fillLastAutumn(int row, const std::string &occurrence, const char *coef) {
-    if (l_.lastCopies < 0 || occurrence.empty())
+    if (l_.lastCopies < 0)
         return;
-    QString copies = utf8ToWide(GetSubfield(occurrence, "D"));
+    // Without an occurrence every subfield reads empty, so the cells show "-".
+    QString copies = storedCell(GetSubfield(occurrence, "D"));
     const std::string weighted = GetSubfield(occurrence, "K");
-    if (!weighted.empty())
+    if (copies != QStringLiteral("-") && !weighted.empty())
         copies += QStringLiteral(" (") + utf8ToWide(weighted) + QStringLiteral(")");
     table_.SetCell(l_.lastCopies, row, copies);
-    table_.SetCell(l_.lastStudents, row, utf8ToWide(GetSubfield(occurrence, "E")));
+    table_.SetCell(l_.lastStudents, row, storedCell(GetSubfield(occurrence, "E")));
     std::string last = GetSubfield(occurrence, coef ? coef : "F");
     if (!coef && last.empty())
         last = GetSubfield(occurrence, "N");
-    table_.SetCell(l_.lastCoef, row, utf8ToWide(last));
+    table_.SetCell(l_.lastCoef, row, storedCell(last));
 }
 
 void TRecordRows::addSums(double selection, double all, double reduced) {

@@ -319,24 +319,29 @@ TEST_F(ProvisionTest, SpringTableWithLastAutumnAndTheAnnualCoefficient) {
                                  {910, "^AU^14^TЗ/О"},
                                  {910, "^AU^12^TАБ"},
                                  {692, "^AЗ/О^D4^E20^F0.20^CO^B2025/2026"},
-                                 {692, "^D5^K7^X!COM^E25^M0.50^CO^B2025/2026"},
-                                 {692, "^X!NOFOND^D12^E20^N0.60^P0.60^CO^B2025/2026"}});
+                                 {692, "^D5^K7^X!COM^M0.50^CO^B2025/2026"},
+                                 {692, "^X!NOFOND^D12^E0^N0^P0^CO^B2025/2026"}});
     listRecords({b1, b2, b3, b4});
     show();
     EXPECT_EQ(halfYear, "9");
     EXPECT_EQ(engine.Table.ColCount(), 15);
     EXPECT_EQ(view.halfYearLabel, QStringLiteral(" - Данные для весеннего семестра"));
     EXPECT_EQ(engine.Table.Cell(13, 0), QStringLiteral("Приведенное ККО"));
-    // Last autumn's copies, students and coefficient; the annual coefficient
-    // of both half-years, of the one there is, or the current one without history.
+    // Last autumn's copies, students and coefficient ("-" when missing or 0);
+    // the annual coefficient of both half-years, of the one there is, or the
+    // current one without history.
     EXPECT_EQ(row(rowOf(b1)),
               "Книга " + std::to_string(b1) + "| - |9 (11)|20|0.80||8|20|0.40|20|0.40||0.40|0.60");
     EXPECT_EQ(row(rowOf(b2)),
               "Книга " + std::to_string(b2) + "| - |9 (11)|20|0.80||-|20|-|20|-||-|0.80");
     EXPECT_EQ(row(rowOf(b3)),
-              "Книга " + std::to_string(b3) + "| - |||||8|20|0.40|20|0.40||0.40|0.40");
-    EXPECT_EQ(row(rowOf(b4, 2)), "|Общие экз-ры|5 (7)|25|0.50||6|20||20|0.30|||0.40");
-    EXPECT_EQ(row(rowOf(b4, 3)), "|Без учета фондов|12|20|0.60||12|20|0.60|20|0.60||0.60|0.60");
+              "Книга " + std::to_string(b3) + "| - |-|-|-||8|20|0.40|20|0.40||0.40|0.40");
+    // A fund's row has no last-autumn or annual cells, though its fund has a
+    // last autumn.
+    EXPECT_EQ(row(rowOf(b4)),
+              "Книга " + std::to_string(b4) + "|Для З/О|||||4|20|0.20|20|0.20|0.50|0.20|");
+    EXPECT_EQ(row(rowOf(b4, 2)), "|Общие экз-ры|5 (7)|-|0.50||6|20||20|0.30|||0.40");
+    EXPECT_EQ(row(rowOf(b4, 3)), "|Без учета фондов|12|-|-||12|20|0.60|20|0.60||0.60|0.60");
 }
 
 TEST_F(ProvisionTest, FurtherDatabasesAreSearchedAgain) {
