@@ -8,6 +8,7 @@
 #include "controls/FileDialog.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/WindowHelpers.h"
@@ -266,10 +267,10 @@ QTableView *TFormXML::makeGrid(TImportKind kind, QWidget *parent, const char *na
     connect(view, &QTableView::pressed, this, [this, kind](const QModelIndex &index) {
         GridMouseDown(kind, index.column(), index.row());
     });
-    // A double click on a data row shows the converted record; the label row
+    // A left double click on a data row shows the converted record; the label row
     // edits. Its second press is a press as well: on a mark cell it toggles
     // the mark back, after the record is shown.
-    connect(view, &QTableView::doubleClicked, this, [this, kind](const QModelIndex &index) {
+    new TLeftDoubleClick(view, [this, kind](const QModelIndex &index) {
         if (index.row() != kImportLabelRow)
             ToolButtonLookClick();
         GridMouseDown(kind, index.column(), index.row());

@@ -6,6 +6,7 @@
 #include "controls/DesktopHandler.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -356,13 +357,14 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
     connect(ToolButtonMove, &QToolButton::clicked, this, &TFormAnalog::ToolButtonMoveClick);
     connect(ToolButtonDel, &QToolButton::clicked, this, &TFormAnalog::ToolButtonDelClick);
     connect(ToolButtonURL, &QToolButton::clicked, this, &TFormAnalog::ToolButtonURLClick);
-    // Marks, statuses and sorting answer the presses of the left button.
+    // Marks, statuses, sorting and the double click that shows a record answer
+    // the left button.
     StringGrid1->viewport()->installEventFilter(this);
     StringGrid2->viewport()->installEventFilter(this);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { StringGrid2DblClick(false, row); });
-    connect(StringGrid2, &QTableWidget::cellDoubleClicked, this,
-            [this](int row, int) { StringGrid2DblClick(true, row); });
+    new TLeftDoubleClick(StringGrid1,
+                         [this](const QModelIndex &at) { StringGrid2DblClick(false, at.row()); });
+    new TLeftDoubleClick(StringGrid2,
+                         [this](const QModelIndex &at) { StringGrid2DblClick(true, at.row()); });
 
     const int pointSize = localizeForm(this);
     if (pointSize != 8)

@@ -21,6 +21,7 @@
 #include "tests/import/ImportWindowFixture.h"
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/WebEngineTests.h"
 #include "viewer/ui/FormForEntryMemo.h"
@@ -330,6 +331,12 @@ TEST_F(FormXmlTest, AClickedMarkCellIsTheRowTheCommandsTake) {
     EXPECT_EQ(rows(), (QStringList{"A", "x"}));
     EXPECT_EQ(grid->currentIndex().row(), 4) << "the last row went: the one above";
 
+    // Other buttons' double clicks on a data cell show nothing.
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        DoubleClickItem(grid, model->index(4, 2), button);
+        EXPECT_TRUE(!FormForEntryMemo || !FormForEntryMemo->isVisible()) << button;
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+    }
     QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, markCell(4));
     EXPECT_FALSE(model->Grid().IsMarked(4));
     EXPECT_EQ(previewed(), "x");

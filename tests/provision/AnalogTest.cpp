@@ -14,6 +14,7 @@
 #include "server/Commands.h"
 #include "tests/provision/ProvisionFixture.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
@@ -505,6 +506,13 @@ TEST_F(AnalogTest, ADoubleClickOnAMarkOrAStatusIsTwoPressesAndShowsTheRecord) {
         const int shown = viewer.shown;
         msgbox::resetForTest();
         msgbox::setNextAnswer(msgbox::Yes);
+        // Other buttons' double clicks neither show the record nor change a mark.
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            DoubleClickItem(grid, grid->model()->index(c.row, 0), button);
+            EXPECT_EQ(meaning(grid->Cells(0, c.row)), before) << button;
+            EXPECT_EQ(viewer.shown, shown) << button;
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+        }
         const QPoint at = grid->visualRect(grid->model()->index(c.row, 0)).center();
         QTest::mouseDClick(window, Qt::LeftButton, {}, grid->viewport()->mapTo(&form, at));
         EXPECT_EQ(meaning(grid->Cells(0, c.row)), before);
