@@ -153,7 +153,7 @@ bool TFormBooks::runLogin() {
         const QString text =
             MessageTable().Message(1238) + QLatin1Char(' ') + MessageTable().Message(143);
         const int answer = msgbox::show(
-            {MessageCaption(138), text, msgbox::Critical, msgbox::Yes | msgbox::No, msgbox::Yes});
+            {MessageCaption(138, false), text, msgbox::Critical, msgbox::Yes | msgbox::No, msgbox::Yes});
         if (answer != msgbox::Yes)
             return false;
     }

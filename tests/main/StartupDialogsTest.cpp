@@ -93,6 +93,41 @@ TEST_F(StartupDialogsTest, NoStartupWindowStaysAboveAWaitingDialog) {
     EXPECT_FALSE(splash_->isVisible());
 }
 
+// A login that fails asks whether to try again: a Yes/No question with the
+// error icon under the plain warning caption; Yes shows the login again.
+TEST_F(StartupDialogsTest, AFailedLoginAsksToTryAgain) {
+    typedLogin_ = true;
+    msgbox::setNextAnswer(msgbox::Yes);
+    int logins = 0;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QApplication::activeModalWidget() != ConnectForm || IsRequestInProgressMy())
+            return;
+        watch.stop();
+        if (++logins == 1) {
+            ConnectForm->done(2);
+        } else {
+            ConnectForm->UserEdit->setText(QStringLiteral("LIBRARIAN"));
+            ConnectForm->PasswordEdit->setText(QStringLiteral("lib"));
+            ConnectForm->OKBitBtn->click();
+        }
+        if (logins == 1)
+            watch.start();
+    });
+    watch.start();
+    start();
+    watch.stop();
+    ASSERT_TRUE(form_->Started());
+    EXPECT_EQ(logins, 2);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    const msgbox::Request &question = msgbox::shown().first();
+    EXPECT_EQ(question.caption, MessageTable().Message(138));
+    EXPECT_EQ(question.text,
+              MessageTable().Message(1238) + QLatin1Char(' ') + MessageTable().Message(143));
+    EXPECT_EQ(question.icon, msgbox::Critical);
+}
+
 namespace {
 
 struct TClientWindow {
