@@ -435,7 +435,6 @@ bool TFormBooks::setTableMode(int pane) {
                                                            DictionNextButton2, StrG2})
             w->hide();
         StrgTab2->show();
-        StrgTab2ScrollBar->show();
         ToolButtonMask2->show();
         emptyMaskRows(kTransferMaskRow);
         v.RightHitCount = CountPrefixRecords(db, AnsiToUtf8Text(v.RightPrefix));

@@ -127,6 +127,9 @@ TEST_F(PanesTest, TheRightTableShowsRecordsAndSortsByATitle) {
     // The sample's first transfer item names the table worksheet DiscTab.
     ASSERT_TRUE(f.StrgTab2->isVisible());
     EXPECT_FALSE(f.StrG2->isVisible());
+    // The table pages by its two buttons; its scroll bar stays hidden.
+    EXPECT_TRUE(f.TabNextButton2->isVisible());
+    EXPECT_FALSE(f.StrgTab2ScrollBar->isVisible());
     EXPECT_EQ(f.StrgTab2->ColCount(), 4);
     EXPECT_EQ(f.StrgTab2->Cells(2, 0), QStringLiteral("Дисциплина"));
     ASSERT_GT(f.StrgTab2->Objects(0, 1), 0);
