@@ -113,6 +113,16 @@ protected:
         }
         return nullptr;
     }
+    // Ticks the eighth semester of the first faculty's tree and makes it the
+    // current node, as a speciality transfer needs.
+    QTreeWidgetItem *markTheFirstFacultysEighthSemester() {
+        QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
+        fit->setExpanded(true);
+        QTreeWidgetItem *eighth = fit->child(7);
+        eighth->setCheckState(0, Qt::Checked);
+        form_->PageTrees[0]->setCurrentItem(eighth);
+        return eighth;
+    }
     // The list's entry that begins with the text.
     static QListWidgetItem *entry(QListWidget *list, const QString &begin) {
         for (int i = 0; i < list->count(); ++i)
@@ -529,11 +539,7 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     doubleClick(form_->ListBoxSpec, form_->ListBoxSpec->item(0));
     EXPECT_EQ(msgbox::shown().back().text, "Не отмечен семестр для новой специальности!");
     form_->PageControl1->setCurrentIndex(0);
-    QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
-    fit->setExpanded(true);
-    QTreeWidgetItem *eighth = fit->child(7);
-    eighth->setCheckState(0, Qt::Checked);
-    form_->PageTrees[0]->setCurrentItem(eighth);
+    markTheFirstFacultysEighthSemester();
     doubleClick(form_->ListBoxSpec, entry(form_->ListBoxSpec, "Экономика"));
     ASSERT_TRUE(staging->isVisible());
     EXPECT_EQ(staging->windowTitle(), "Специальности для: ");
@@ -577,11 +583,7 @@ TEST_F(FormForTreeTest, AStagedTransferThatMadeNothingStillShowsItsHeading) {
 TEST_F(FormForTreeTest, StagedSpecialitiesWaitForAMarkedSemester) {
     form_->show();
     TFormListBoxMove *staging = form_->FormListBoxMove;
-    QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
-    fit->setExpanded(true);
-    QTreeWidgetItem *eighth = fit->child(7);
-    eighth->setCheckState(0, Qt::Checked);
-    form_->PageTrees[0]->setCurrentItem(eighth);
+    QTreeWidgetItem *eighth = markTheFirstFacultysEighthSemester();
     doubleClick(form_->ListBoxSpec, entry(form_->ListBoxSpec, "Экономика"));
     ASSERT_EQ(staging->StagingMode, "S");
     ASSERT_EQ(staging->ListBoxDiscMove->count(), 1);
@@ -710,11 +712,7 @@ TEST_F(FormForTreeTest, StagingDisciplinesOrSpecialitiesEmptiesTheProtocolWindow
     earlier();
     doubleClick(form_->ListBoxFak, form_->ListBoxFak->item(0));
     EXPECT_EQ(log.Lines(), QStringList{"прежний протокол"});
-    QTreeWidgetItem *fit = form_->PageTrees[0]->topLevelItem(0);
-    fit->setExpanded(true);
-    QTreeWidgetItem *eighth = fit->child(7);
-    eighth->setCheckState(0, Qt::Checked);
-    form_->PageTrees[0]->setCurrentItem(eighth);
+    markTheFirstFacultysEighthSemester();
     doubleClick(form_->ListBoxSpec, entry(form_->ListBoxSpec, "Экономика"));
     ASSERT_EQ(form_->FormListBoxMove->StagingMode, "S");
     EXPECT_TRUE(log.Lines().isEmpty());

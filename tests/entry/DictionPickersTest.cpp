@@ -59,6 +59,17 @@ protected:
         ASSERT_EQ(PutServerTextFile("10", "VUZ", name, lines, answer), 1);
         ClearServerFileCache();
     }
+    // The two multi-choice pickers of VUZ: a two-row menu and the
+    // disciplines' dictionary.
+    void setUpTwoTickPickers(TMultiMnuFormMy &menu, TMultiTrmFormMy &terms) {
+        putFile("ticks.mnu", "A\nПервый\nB\nВторой");
+        menu.CurrentDatabase = [] { return std::string("VUZ"); };
+        menu.InputParam = "ticks.mnu";
+        terms.CurrentDatabase = [] { return std::string("VUZ"); };
+        terms.KnownDatabase = [](const std::string &db) { return db == "VUZ"; };
+        terms.MakeTermPager = MakeDictionTermPager();
+        terms.InputParam = ",DISCN=";
+    }
     // The value-choice window on the dictionary page of VUZ's disciplines;
     // without `fast` the page has its scroll bar rather than step buttons.
     static void showDisciplineTerms(TAdvEntryFormMy &choice, bool fast = true) {
@@ -262,15 +273,9 @@ bool tickShownAsText(TMyAdvStringGrid *grid, int row) {
 
 // Both multi-choice pickers draw their ticks as tick boxes, not as "0" and "1".
 TEST_F(DictionPickers, TicksAreDrawnAsTickBoxes) {
-    putFile("ticks.mnu", "A\nПервый\nB\nВторой");
     TMultiMnuFormMy menu;
-    menu.CurrentDatabase = [] { return std::string("VUZ"); };
-    menu.InputParam = "ticks.mnu";
     TMultiTrmFormMy terms;
-    terms.CurrentDatabase = [] { return std::string("VUZ"); };
-    terms.KnownDatabase = [](const std::string &db) { return db == "VUZ"; };
-    terms.MakeTermPager = MakeDictionTermPager();
-    terms.InputParam = ",DISCN=";
+    setUpTwoTickPickers(menu, terms);
     menu.show();
     terms.show();
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -333,15 +338,9 @@ TEST_F(DictionPickers, TheMenuPickersExplanationColumnFitsItsTexts) {
 // Only the left button's double click acts: it ticks a row of both
 // multi-choice pickers and opens the chosen menu from the menu of menus.
 TEST_F(DictionPickers, OnlyTheLeftDoubleClickTicksOrOpensAMenu) {
-    putFile("ticks.mnu", "A\nПервый\nB\nВторой");
     TMultiMnuFormMy menu;
-    menu.CurrentDatabase = [] { return std::string("VUZ"); };
-    menu.InputParam = "ticks.mnu";
     TMultiTrmFormMy terms;
-    terms.CurrentDatabase = [] { return std::string("VUZ"); };
-    terms.KnownDatabase = [](const std::string &db) { return db == "VUZ"; };
-    terms.MakeTermPager = MakeDictionTermPager();
-    terms.InputParam = ",DISCN=";
+    setUpTwoTickPickers(menu, terms);
     // Two menus in the list, so that none opens by itself; the menu opened
     // is closed at once and counted.
     QTemporaryDir folder;

@@ -319,6 +319,17 @@ protected:
         subsystems.Navigator = &navigator_;
         form_->SetSubsystems(subsystems);
     }
+    // Starts the window on the fakes with the first term current; true once
+    // it started and its link pane was filled.
+    bool startOnTheFirstTerm() {
+        start();
+        if (!form_->Started())
+            return false;
+        form_->resize(1000, 640);
+        useFakes();
+        form_->StrG1->FocusCell(2, 1);
+        return linkRefillEnded();
+    }
     // A cell's centre in the grid's viewport and in the main window.
     static QPoint cellCentre(TMyAdvStringGrid *grid, int column, int row) {
         return grid->visualRect(grid->model()->index(row, column)).center();
@@ -372,12 +383,7 @@ TEST_F(PaneViewerWindowTest, ViewButtonDoubleClickAndNavigatorButton) {
 // Only the left button's double click acts: in the panes' grids, the list of
 // further databases, the tool bar's free area and the private values' list.
 TEST_F(PaneViewerWindowTest, OnlyTheLeftDoubleClickActs) {
-    start();
-    ASSERT_TRUE(form_->Started());
-    form_->resize(1000, 640);
-    useFakes();
-    form_->StrG1->FocusCell(2, 1);
-    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(startOnTheFirstTerm());
     ASSERT_FALSE(form_->StrgLink->Cells(1, 1).isEmpty());
     TMyAdvStringGrid source;
     source.SetColCount(3);
@@ -528,12 +534,7 @@ TEST_F(PaneViewerWindowTest, DoubleClickInTheLinkTableTogglesTheMarkOnce) {
 // In the term list and the brief list each press of a double click toggles
 // the mark, so a double click leaves it as it was.
 TEST_F(PaneViewerWindowTest, DoubleClickInTheOtherMarkColumnsTogglesTwice) {
-    start();
-    ASSERT_TRUE(form_->Started());
-    form_->resize(1000, 640);
-    useFakes();
-    form_->StrG1->FocusCell(2, 1);
-    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(startOnTheFirstTerm());
     QWindow *window = form_->windowHandle();
     ASSERT_NE(window, nullptr);
     for (TMyAdvStringGrid *grid : {form_->StrG1, form_->StrgLink}) {
