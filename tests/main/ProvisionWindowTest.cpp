@@ -979,17 +979,23 @@ TEST_F(ProvisionWindow, DraggingTheSplitterKeepsTheComputedTableOfTheSelectedRow
     ASSERT_TRUE(form_->State().Link.ProvisionTable);
     const int firstRows = left->RowCount();
 
-    // The handle dragged up by 40 pixels with the mouse.
+    // The handle dragged up by 40 pixels with the mouse. The handle follows
+    // the mouse while it moves, so each point is taken from where the press was
+    // on the screen, not from where the handle has got to.
     QSplitterHandle *handle = form_->SplitterMain->handle(1);
     const QPoint from = handle->rect().center();
+    const QPointF pressedAt = handle->mapToGlobal(QPointF(from));
+    const int firstSize = form_->SplitterMain->sizes().value(0);
     QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
     for (int dy = 10; dy <= 40; dy += 10) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(from.x(), from.y() - dy),
-                         handle->mapToGlobal(QPointF(from.x(), from.y() - dy)), Qt::NoButton,
+        const QPointF screen = pressedAt - QPointF(0, dy);
+        QMouseEvent move(QEvent::MouseMove, handle->mapFromGlobal(screen), screen, Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
     }
-    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, from - QPoint(0, 40));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier,
+                        handle->mapFromGlobal(pressedAt - QPointF(0, 40)).toPoint());
+    EXPECT_EQ(form_->SplitterMain->sizes().value(0), firstSize - 40);
     ASSERT_TRUE(QTest::qWaitFor([&] { return left->RowCount() < firstRows; }, 5000));
     EXPECT_EQ(left->Row(), row);
     EXPECT_EQ(left->Cells(2, row), kDiscipline);
