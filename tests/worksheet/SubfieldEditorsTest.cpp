@@ -645,13 +645,14 @@ TEST_F(SubfieldEditorsTest, EscOnAChangedPictureRowFillsTheRowsAgain) {
 }
 
 // The file rows of both editors take one file from the tool button, and a text
-// file's tabs and line breaks become blanks; F3 of the table input takes
-// several files, one value a line.
+// file's tabs and line breaks become blanks (an LF file without a final break
+// keeps its last characters); F3 of the table input takes several files, one
+// value a line.
 TEST_F(SubfieldEditorsTest, FileRowsTakeOneFileAndItsTextOnOneLine) {
     const QString text = data_.path() + "/notes.txt";
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("a\tb\r\nc\r\n");
+    file.write("a\tb\nc");
     file.close();
     const QString other = data_.path() + "/other.txt";
     QFile(other).open(QIODevice::WriteOnly);
