@@ -146,14 +146,14 @@ std::string fillControls(std::string text) {
 } // namespace
 
 std::string TextFileValue(const std::string &content, bool multi) {
+    TStringList lines;
+    lines.SetText(content);
     std::string result;
     if (multi) {
-        TStringList lines;
-        lines.SetText(content);
         for (int i = 0; i < lines.Count(); ++i)
             result += fillControls(lines[i]) + "\r\n";
     } else {
-        result = fillControls(content);
+        result = fillControls(lines.Text());
     }
     result.resize(result.size() >= 2 ? result.size() - 2 : 0);
     return result;

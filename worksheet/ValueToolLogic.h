@@ -57,9 +57,11 @@ void CutMenuEnd(TStringList &lines);
 std::string BinaryValue(const std::string &extension, const std::string &bytes);
 // The fill character that replaces control characters of a text file's content.
 inline constexpr char kControlFill = ' ';
-// A text file's content as mode 12 and 16 kind 2 give it: with multi each
-// line's control characters replaced and the lines joined by CR LF, without
-// multi the whole text's; the last two characters removed.
+// A text file's content as mode 12 and 16 kind 2 give it. The content is
+// read as lines first (LF, CR LF or CR breaks, a final break or none), so
+// every line ends in CR LF; then with multi each line's control characters
+// are replaced and the lines joined by CR LF, without multi the whole text's;
+// the last two characters removed (the last line's break).
 std::string TextFileValue(const std::string &content, bool multi);
 // The limit of a binary file in bytes: [MAIN] MAXBINRESOURCE kilobytes.
 inline long long BinaryLimit(int kilobytes) {

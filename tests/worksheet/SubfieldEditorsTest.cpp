@@ -39,11 +39,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -645,13 +647,14 @@ TEST_F(SubfieldEditorsTest, EscOnAChangedPictureRowFillsTheRowsAgain) {
 }
 
 // The file rows of both editors take one file from the tool button, and a text
-// file's tabs and line breaks become blanks; F3 of the table input takes
-// several files, one value a line.
+// file's tabs and line breaks become blanks (an LF file without a final break
+// keeps its last characters); F3 of the table input takes several files, one
+// value a line.
 TEST_F(SubfieldEditorsTest, FileRowsTakeOneFileAndItsTextOnOneLine) {
     const QString text = data_.path() + "/notes.txt";
     QFile file(text);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("a\tb\r\nc\r\n");
+    file.write("a\tb\nc");
     file.close();
     const QString other = data_.path() + "/other.txt";
     QFile(other).open(QIODevice::WriteOnly);
@@ -1629,6 +1632,36 @@ TEST_F(SubfieldEditorsTest, DigitsTypedIntoAMaskRowArrive) {
             c.open();
             EXPECT_EQ(c.stored(), c.expected) << name.toStdString();
         }
+    }
+}
+
+// Text dropped on the subfield editor's rows: an open row takes it, a row the
+// worksheet protects ("!") or [Main] AdvEntry protects does not.
+TEST_F(SubfieldEditorsTest, AProtectedRowTakesNoDroppedText) {
+    const auto drop = [](QLineEdit *edit) {
+        QMimeData mime;
+        mime.setText(QStringLiteral("12"));
+        const QPoint at(edit->width() - 2, edit->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+    };
+    for (const bool advEntry : {false, true}) {
+        WsState().Settings.AdvEntry = advEntry;
+        WsState().Record = recordOf({{910, "^AU"}});
+        whenShown([] { return WSSForm; },
+                  [&] {
+                      WSSForm->WSSStringGrid->setCurrentCell(1, 1);
+                      drop(WSSForm->WSSVarEdit);
+                      WSSForm->WSSStringGrid->setCurrentCell(2, 1);
+                      drop(WSSForm->WSSVarMask);
+                      WSSForm->OKBitBtn->click();
+                  });
+        openSubfieldEditor("TPMASK.wss");
+        EXPECT_EQ(occurrences(WsState().Record, 910),
+                  std::vector<std::string>{advEntry ? "^AU" : "^AU12"})
+            << "AdvEntry " << advEntry;
     }
 }
 

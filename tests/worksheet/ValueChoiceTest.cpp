@@ -735,6 +735,39 @@ TEST_F(ValueChoiceTest, ExternalProgramsCommandLineInCyrillicReachesTheProgram) 
     EXPECT_EQ(QString::fromUtf8(argument.readAll()), QStringLiteral("Пётр Иванов"));
 }
 
+// A text file gives its whole text whatever its line breaks: only the last
+// line's break goes, never a character of the text; one value keeps the
+// breaks as blanks, several values give one line each.
+TEST(LocalTextFileInput, KeepsEveryCharacterWhateverTheLineBreaks) {
+    QTemporaryDir folder;
+    const struct {
+        const char *name;
+        QByteArray content;
+        std::string one, several;
+    } cases[] = {
+        {"LF", "abc\ndef\n", "abc  def", "abc\r\ndef"},
+        {"CR LF", "abc\r\ndef\r\n", "abc  def", "abc\r\ndef"},
+        {"CR", "abc\rdef\r", "abc  def", "abc\r\ndef"},
+        {"no final break", "abc\ndef", "abc  def", "abc\r\ndef"},
+        {"one line", "abc", "abc", "abc"},
+        {"empty file", "", "", ""},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = folder.filePath(QString("t%1.txt").arg(n++));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        FileDialog::resetForTest();
+        FileDialog::setNextFileName(path);
+        EXPECT_EQ(ChooseFilesInput("2,T|*.txt", false, nullptr), c.one) << c.name;
+        FileDialog::setNextFileNames({path});
+        EXPECT_EQ(ChooseFilesInput("2,T|*.txt", true, nullptr), c.several) << c.name;
+    }
+    FileDialog::resetForTest();
+}
+
 TEST_F(ValueChoiceTest, FileInputsGiveNamesTextsAndBinaryValuesWithinTheLimit) {
     // Local files: names, a text file's content, binary values; no filter
     // gives message 362 and all files; a kind that is no number gives nothing.

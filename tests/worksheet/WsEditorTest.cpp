@@ -29,10 +29,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -1292,6 +1294,77 @@ TEST_F(WsEditorTest, CtrlShiftVInsertsTheBufferOnlyOnALineThatTakesTyping) {
         EXPECT_EQ(field(after, 700), c.inserts ? "Из буфера" : "<none>") << label;
         EXPECT_EQ(GetFieldCount(after), GetFieldCount(before) + (c.inserts ? 1 : 0)) << label;
         EXPECT_TRUE(offered) << label;
+    }
+}
+
+// A protected line takes values only through its tool: text dropped on its
+// value edit, or on a mask edit its worksheet protects, never reaches the
+// record, nor does text that got into the edit by any other way than the
+// tool; the tool's value still does. A mask line that only [Main] AdvEntry
+// protects takes typed digits but no drop; an open line takes the drop.
+TEST_F(WsEditorTest, AProtectedLineTakesNoDroppedTextOnlyItsToolsValue) {
+    RegisterPicker(TPickerKind::ValueChoice, [](TPickerCall &call, QWidget *) {
+        call.CurrentValue = "B";
+        return 1;
+    });
+    const struct {
+        bool advEntry;
+        const char *worksheet, *row;
+        int tag;
+        std::string stored;
+    } cases[] = {
+        {false, "TESTWS", "Заглавие", 200, "T1234"},
+        {false, "TESTWS", "Вид", 920, "X"},
+        {true, "TESTWS", "Заглавие", 200, "T"},
+        {true, "MASKWS", "Объём", 215, "<none>"},
+        {false, "MASKWS", "Объём", 215, "1234"},
+        {false, "MASKWS", "Защищённый объём", 216, "<none>"},
+        {true, "GUARDWS", "Меню", 902, "<none>"},
+    };
+    for (const auto &c : cases) {
+        const std::string label =
+            std::string(c.worksheet) + " " + c.row + (c.advEntry ? " with AdvEntry" : "");
+        ini_.WriteBool("Main", "AdvEntry", c.advEntry);
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 920, -1, "X");
+        AddField(record, 200, -1, "T");
+        std::string stored, afterInsert, toolValue;
+        edit(
+            record,
+            [&] {
+                goTo(QString::fromUtf8(c.row));
+                QLineEdit *e =
+                    WSForm->WSVarEdit->isVisible() ? WSForm->WSVarEdit : WSForm->WSVarMask;
+                QMimeData mime;
+                mime.setText(QStringLiteral("1234"));
+                // After the text; on a mask edit into its first slot.
+                const QPoint at(e == WSForm->WSVarMask ? 1 : e->width() - 2, e->height() / 2);
+                QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(e, &enter);
+                QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(e, &drop);
+                WSForm->PostCellToRecord();
+                stored = field(WsState().Record, c.tag);
+                if (c.tag != 902)
+                    return;
+                // Text the edit took by itself is given back on the post;
+                // the line's tool still gives its value.
+                WSForm->WSVarEdit->insert(QStringLiteral("ВНЕ"));
+                WSForm->PostCellToRecord();
+                afterInsert =
+                    field(WsState().Record, 902) + "|" + WSForm->WSVarEdit->text().toStdString();
+                WSForm->WSVarBitBtn0Click();
+                WSForm->PostCellToRecord();
+                toolValue = field(WsState().Record, 902);
+            },
+            c.worksheet);
+        EXPECT_EQ(stored, c.stored) << label;
+        if (c.tag == 902) {
+            EXPECT_EQ(afterInsert, "<none>|");
+            EXPECT_EQ(toolValue, "B");
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <map>
@@ -60,7 +61,53 @@ void takeBarcode(QWidget *control, QLineEdit *edit) {
                                                    QStringLiteral("\r")));
 }
 
+const QString kPasteGuardName = QStringLiteral("kvPasteGuard");
+
+// Swallows the drops and the middle-button presses of a cell editor while
+// its line refuses pasted text.
+class TPasteGuard : public QObject {
+public:
+    explicit TPasteGuard(QLineEdit *edit) : QObject(edit), edit_(edit) {
+        setObjectName(kPasteGuardName);
+        edit->installEventFilter(this);
+    }
+    bool refused = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (!refused || watched != edit_)
+            return false;
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            event->ignore();
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QLineEdit *edit_;
+};
+
 } // namespace
+
+void LockCellEditorToTool(QLineEdit *edit, bool typingRefused, bool pastesRefused) {
+    edit->setReadOnly(typingRefused);
+    // The guard is found by its name: it has no meta-object of its own.
+    auto *guard = static_cast<TPasteGuard *>(
+        edit->findChild<QObject *>(kPasteGuardName, Qt::FindDirectChildrenOnly));
+    if (!guard)
+        guard = new TPasteGuard(edit);
+    guard->refused = pastesRefused || typingRefused;
+    edit->setAcceptDrops(!guard->refused);
+}
 
 int localizeLibraryForm(QWidget *form) {
     const TWsSettings &settings = WsState().Settings;

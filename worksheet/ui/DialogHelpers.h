@@ -45,6 +45,15 @@ void RetypeEditText(QLineEdit *edit, bool switchLayout);
 // F12 of an editor: the barcode window; true with the scanned text after OK.
 bool ScanBarcode(QString &text);
 
+// The text a cell editor takes by itself on a line or subfield row whose
+// values come only through its tool. Where typed characters are refused the
+// edit is read-only, which also keeps out its undo, a drop and the paste of
+// the X11 selection; where only pastes are refused (a mask edit that [Main]
+// AdvEntry alone protects still takes typed digits) it takes no drop and no
+// middle-button paste. Values the tool gives are set by the code, which a
+// read-only edit still takes.
+void LockCellEditorToTool(QLineEdit *edit, bool typingRefused, bool pastesRefused);
+
 // Starts the command line as a new process, its words split as a shell would
 // split them but without a shell (no redirections, pipes or expansions). With
 // bit 0 of flags the record editor window is disabled and the event loop runs

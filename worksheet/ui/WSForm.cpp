@@ -244,7 +244,7 @@ void TWSForm::buildPages() {
     WSVarEdit->installEventFilter(this);
     WSVarEdit->setMouseTracking(true);
     WSVarEdit->hide();
-    connect(WSVarEdit, &QLineEdit::textEdited, this, [this] { cellEdited(); });
+    connect(WSVarEdit, &QLineEdit::textEdited, this, [this] { editorEdited(); });
     // The colours of subfield marks belong to the text they were given for:
     // every new text of a structured field is coloured anew, any other loses them.
     connect(WSVarEdit, &QLineEdit::textChanged, this, [this] {
@@ -258,7 +258,7 @@ void TWSForm::buildPages() {
     WSVarMask->setStyleSheet(kEditorStyle);
     WSVarMask->installEventFilter(this);
     WSVarMask->hide();
-    connect(WSVarMask, &QLineEdit::textEdited, this, [this] { cellEdited(); });
+    connect(WSVarMask, &QLineEdit::textEdited, this, [this] { editorEdited(); });
     WSVarPanel = new QWidget(this);
     WSVarPanel->setObjectName(QStringLiteral("WSVarPanel"));
     WSVarPanel->setAutoFillBackground(true);
@@ -515,17 +515,15 @@ void TWSForm::setReadOnlyState() {
     const TWsState &s = WsState();
     const bool lastTab =
         CurrentPage() == WSTabSet->count() - 1 && WSTabSet->count() > s.Worksheet.PageCount();
-    const bool readOnly =
-        (s.RecordState != kRecordExisting && s.RecordState != kRecordNewDefaults &&
-         s.RecordState != kRecordNewContent) ||
-        !s.Settings.DbAccess || (s.Settings.AccessLevel != 0 && lastTab);
-    WSVarEdit->setReadOnly(readOnly);
-    WSVarMask->setReadOnly(readOnly);
-    WSVarPanel->setEnabled(!readOnly);
+    recordReadOnly_ = (s.RecordState != kRecordExisting && s.RecordState != kRecordNewDefaults &&
+                       s.RecordState != kRecordNewContent) ||
+                      !s.Settings.DbAccess || (s.Settings.AccessLevel != 0 && lastTab);
+    lockEditorsToTool();
+    WSVarPanel->setEnabled(!recordReadOnly_);
 }
 
 bool TWSForm::editorReadOnly() const {
-    return WSVarEdit->isReadOnly();
+    return recordReadOnly_;
 }
 
 TMyAdvStringGrid *TWSForm::CurrentGrid() const {

@@ -275,8 +275,13 @@ private:
     // (the window's coordinates).
     void fitCellEditors(const QRect &rect);
     void setReadOnlyState();
+    // The record cannot change (its state, the rights, the free-fields page).
     bool editorReadOnly() const;
     bool lineProtected() const;
+    // The current line takes no text typed or pasted into its cell editor:
+    // its values come only through its tool.
+    bool editorRefusesText() const;
+    void lockEditorsToTool();
     int currentLine() const;
     int currentOccurrence() const;
     // The editor stands for the current cell: shown, or hidden only while its
@@ -286,7 +291,10 @@ private:
     void setEditorText(const QString &text);
     // The cell and its editor take the record's value again (Esc).
     void restoreCellFromRecord();
+    // The editor's text becomes the cell's, as a tool or a key command gives it.
     void cellEdited();
+    // The editor changed its text by itself (typing, a paste, a drop, undo).
+    void editorEdited();
     void radioClicked();
     // The key handler of the grids and the cell editors: true when it took the key.
     bool WSVarEditKeyDown(QKeyEvent *event);
@@ -317,6 +325,9 @@ private:
     // The pointer stayed over an occurrence number since the press.
     bool repeatPointerOver_ = false;
     int editorLine_ = -1;
+    bool recordReadOnly_ = false;
+    // The cell holds text the editor took by itself rather than a tool's value.
+    bool cellTextFromEditor_ = false;
     QTextEdit *displayScratch_ = nullptr;
     QMetaObject::Connection focusWatch_;
     // The spell marking of the display (HTML page, rich text).

@@ -18,6 +18,7 @@
 #include "entry/ui/MaskCell.h"
 #include "worksheet/CellPosting.h"
 #include "worksheet/EntryMenu.h"
+#include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/SubfieldHighlightLib.h"
 #include "worksheet/ui/SubfieldTools.h"
@@ -60,6 +61,26 @@ int TWSForm::currentOccurrence() const {
 bool TWSForm::lineProtected() const {
     const int line = currentLine();
     return WsState().Settings.AdvEntry || (line >= 0 && WsState().Worksheet.Protected(line));
+}
+
+bool TWSForm::editorRefusesText() const {
+    const int line = currentLine();
+    return lineProtected() &&
+           TypedCharacterRefused(line >= 0 && WsState().Worksheet.Protected(line),
+                                 editorPlaced(WSVarMask));
+}
+
+// A protected line's editors take text only from its tool: the value edit is
+// read-only there, the mask edit too unless only [Main] AdvEntry protects its
+// line (it then takes typed digits but no drop or selection paste).
+void TWSForm::lockEditorsToTool() {
+    const int line = currentLine();
+    const bool byWorksheet = line >= 0 && WsState().Worksheet.Protected(line);
+    const bool prot = lineProtected();
+    LockCellEditorToTool(
+        WSVarEdit, recordReadOnly_ || (prot && TypedCharacterRefused(byWorksheet, false)), prot);
+    LockCellEditorToTool(
+        WSVarMask, recordReadOnly_ || (prot && TypedCharacterRefused(byWorksheet, true)), prot);
 }
 
 void TWSForm::hideCellEditors() {
@@ -109,6 +130,8 @@ void TWSForm::placeCellEditor() {
     TWsState &s = WsState();
     const TWorksheet &ws = s.Worksheet;
     editorLine_ = line;
+    cellTextFromEditor_ = false;
+    lockEditorsToTool();
     const QString value = grid->Cells(3, row);
     QWidget *editor = nullptr;
     switch (ws.InputMode(line)) {
@@ -178,8 +201,14 @@ void TWSForm::cellEdited() {
     if (!grid || currentLine() < 0)
         return;
     grid->SetCellText(3, grid->Row(), editorText());
+    cellTextFromEditor_ = false;
     WsState().CellChanged = true;
     UpdateEntryState();
+}
+
+void TWSForm::editorEdited() {
+    cellEdited();
+    cellTextFromEditor_ = true;
 }
 
 void TWSForm::radioClicked() {
@@ -201,6 +230,12 @@ bool TWSForm::PostCellToRecord() {
     const int line = currentLine();
     if (!grid || line < 0)
         return true;
+    // Text that reached a protected line's editor other than through its
+    // tool is not the line's value: the record's value comes back instead.
+    if (cellTextFromEditor_ && editorRefusesText()) {
+        restoreCellFromRecord();
+        return true;
+    }
     // A mask entry is checked also while its cell is scrolled out of sight;
     // refused, it comes back into view to be corrected.
     if (editorPlaced(WSVarMask)) {
@@ -263,6 +298,7 @@ void TWSForm::restoreCellFromRecord() {
         RestoreRadioValueMy(radio_, WideToAnsi(value));
     else
         setEditorText(value);
+    cellTextFromEditor_ = false;
     WsState().CellChanged = false;
     UpdateEntryState();
 }

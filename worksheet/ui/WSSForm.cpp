@@ -641,6 +641,10 @@ void TWSSForm::placeEditor() {
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(parameter));
         PlaceMaskValue(WSSVarMask, mask_, RowValue(row));
+        LockCellEditorToTool(WSSVarMask,
+                             rowProtected(row) &&
+                                 TypedCharacterRefused(SubfieldLines.Protected[row - 1], true),
+                             rowProtected(row));
         WSSVarMask->show();
         WSSVarMask->raise();
     } else {
@@ -672,7 +676,8 @@ void TWSSForm::placeEditor() {
             WSSVarImage->hide();
             WSSVarEdit->show();
             WSSVarEdit->setText(RowValue(row));
-            WSSVarEdit->setReadOnly(false);
+            // A protected row changes only through its tool.
+            LockCellEditorToTool(WSSVarEdit, rowProtected(row), rowProtected(row));
             PanelWSSVarEdit->show();
             PanelWSSVarEdit->raise();
         }
