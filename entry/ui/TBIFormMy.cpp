@@ -388,7 +388,8 @@ bool TTBIFormMy::InsertRowAfter(int row, int column) {
     renumber(row + 1);
     TBIStringGrid->FocusCell(std::max(1, column), row + 1);
     placing_ = false;
-    changed_ = true;
+    // An empty row adds nothing to the field: only what is typed into it
+    // (or a deletion, a sort) has OK write the field back.
     placeEditor();
     return true;
 }

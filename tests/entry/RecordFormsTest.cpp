@@ -751,6 +751,37 @@ TEST_F(RecordForms, TheTableInputsHeadingAndNumberClicksKeepTheCurrentCell) {
     EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Aарбуз", "^AЕль", "^AЖук"}));
 }
 
+// An inserted row is empty until something is typed into it: rows inserted
+// alone (a number click, Ctrl+Down) leave the record as it was at OK, the
+// field where it stood; a value typed into one is stored in its place.
+TEST_F(RecordForms, TheTableInputsInsertedRowsChangeTheRecordOnlyWhenFilled) {
+    AddField(record_, 920, -1, "VUZ");
+    TTBIFormMy form;
+    oneColumnTableInput(form, {"^Ax", "^Ay"});
+    const TStringList before = record_;
+    TMyAdvStringGrid *grid = form.TBIStringGrid;
+    for (const QString &typed : {QString(), QStringLiteral("new")}) {
+        actWhenReady(
+            &form, [&] { return grid->RowCount() == 3 && form.TBIVarEdit->isVisible(); },
+            [&] {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->CellRect(0, 1).center());
+                ASSERT_EQ(grid->RowCount(), 4) << "a row after row 1";
+                grid->FocusCell(1, 3);
+                QTest::keyClick(form.TBIVarEdit, Qt::Key_Down, Qt::ControlModifier);
+                ASSERT_EQ(grid->RowCount(), 5) << "a row after row 3";
+                grid->FocusCell(1, 2);
+                QTest::keyClicks(form.TBIVarEdit, typed);
+                form.OKBitBtnClick();
+            });
+        ASSERT_EQ(form.exec(), QDialog::Accepted);
+        if (typed.isEmpty())
+            EXPECT_EQ(record_.Text(), before.Text()) << "the field moved or was rewritten";
+        else
+            EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Ax", "^Anew", "^Ay"}));
+    }
+}
+
 // A protected column changes only through its tool: its editor's own context
 // menu offers no paste, cut or delete, and a drop brings nothing; the open
 // column next to it, entered after it, takes both.
