@@ -878,8 +878,18 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     form_->show();
     QListWidget *faculties = form_->ListBoxFak;
     EXPECT_EQ(faculties->item(0)->text(), "Факультет информационных технологий (ФИТ)");
-    QTest::mouseClick(form_->findChild<QLabel *>("PanelHeadFak"), Qt::LeftButton);
+    // Only the left button's click on the heading switches the order and
+    // empties the list's search field.
+    QLabel *heading = form_->findChild<QLabel *>("PanelHeadFak");
+    form_->KeyFakEdit->setText("Фак");
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        QTest::mouseClick(heading, button);
+        EXPECT_EQ(faculties->item(0)->text(), "Факультет информационных технологий (ФИТ)");
+        EXPECT_EQ(form_->KeyFakEdit->text(), "Фак");
+    }
+    QTest::mouseClick(heading, Qt::LeftButton);
     EXPECT_EQ(faculties->item(0)->text(), "ФИТ (Факультет информационных технологий)");
+    EXPECT_TRUE(form_->KeyFakEdit->text().isEmpty());
     // Directions in place of specialities, and back; the same state refills nothing.
     const QString speciality = form_->ListBoxSpec->item(0)->text();
     QTest::mouseClick(form_->SpeedButtonSpec, Qt::LeftButton);
