@@ -100,11 +100,16 @@ std::string missingJobText(const TDeletionContext &ctx, const std::string &name)
     return MessageTable().Line(139) + " " + name + toAnsi8("в БД: " + ctx.Db);
 }
 
-bool readJob(const TDeletionContext &ctx, const std::string &name, TStringList &job) {
+// Reads a named job. Without it nothing is to be sent: the file becomes the
+// protocol's refusal, which is shown in a box naming the file, and the log
+// entry says the deletion stopped (its heading line is already in the
+// protocol, so the protocol window shows what was attempted).
+bool readJob(const TDeletionContext &ctx, const std::string &name, TStringList &job,
+             TDeletionProtocol &protocol) {
     GetServerTextFile("10", ctx.Db, name, job);
     if (!job.IsEmpty())
         return true;
-    msgbox::error(MessageCaption(140), AnsiToWide(missingJobText(ctx, name)));
+    protocol.Refusal = missingJobText(ctx, name);
     return false;
 }
 
@@ -290,14 +295,9 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
     const TSpecRec &first = specialities.front();
     protocol.Add(toAnsi8("УПЛ: удаление данных со специальностью " + first.Faculty + "-" +
                          first.Semester + "-" + codes));
-    // Without its job nothing is sent: the box names the file, and the
-    // protocol's one line is shown with the log entry saying it stopped.
     TStringList jobFile;
-    GetServerTextFile("10", ctx.Db, ctx.TaskDelSpec, jobFile);
-    if (jobFile.IsEmpty()) {
-        protocol.Refusal = missingJobText(ctx, ctx.TaskDelSpec);
+    if (!readJob(ctx, ctx.TaskDelSpec, jobFile, protocol))
         return false;
-    }
     for (const auto &[query, key] : built) {
         TGlobalCorrectionJob job;
         job.PortionSize = ctx.MaxPortionGlob;
@@ -343,11 +343,11 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
                                                    " вида обучения " + disc.Kind + " факультета " +
                                                    disc.Faculty + " формы обучения " + form + "?")))
         return false;
-    TStringList jobFile;
-    if (!readJob(ctx, ctx.TaskDelDisc, jobFile))
-        return false;
     operation = "УПЛ: удаление данных дисциплины " + disc.Discipline;
     protocol.Add(toAnsi8(operation));
+    TStringList jobFile;
+    if (!readJob(ctx, ctx.TaskDelDisc, jobFile, protocol))
+        return false;
     const TStringList job = PrepareNamedJob(jobFile, inAnsi(key));
     if (ctx.ShowGlobTask) {
         TStringList trace;

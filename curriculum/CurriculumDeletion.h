@@ -56,8 +56,8 @@ std::string CurriculumJobText(const TStringList &lines);
 // Each returns false when the question was answered No (or a job file is
 // missing) and nothing was sent; operation is the log entry's text. A request
 // the server refused puts its line into the protocol and its Refusal, and
-// ends the deletion there. The specialities' missing job file is their
-// Refusal too, after the protocol's first line.
+// ends the deletion there. A missing job file of the specialities or of the
+// discipline is their Refusal too, after the protocol's first line.
 bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::string &form,
                    const std::string &nodeText, TDeletionProtocol &protocol,
                    std::string &operation);

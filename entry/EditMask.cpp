@@ -154,3 +154,7 @@ QString TEditMask::Value(const QString &shown) const {
     }
     return typed ? value : QString();
 }
+
+bool TypedCharacterRefused(bool protectedByWorksheet, bool maskEdit, bool advancedEntry) {
+    return protectedByWorksheet || (advancedEntry && !maskEdit);
+}

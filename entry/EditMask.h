@@ -42,3 +42,10 @@ private:
     QChar blank_ = QLatin1Char('_');
     bool saveLiterals_ = true;
 };
+
+// Whether an entry form drops a character typed on a line, a subfield row or
+// a table column, which then changes only through its tool: one its worksheet
+// protects ("!"), and with [Main] AdvEntry every one. A mask edit has no tool,
+// so unless its worksheet protects it, it still takes what is typed; the
+// writing keys (Backspace, Delete, pasting) stay refused all the same.
+bool TypedCharacterRefused(bool protectedByWorksheet, bool maskEdit, bool advancedEntry);

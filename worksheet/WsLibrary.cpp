@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "entry/EditMask.h"
 #include "entry/FileRefLines.h"
 #include "server/ServerFiles.h"
 #include "worksheet/CellPosting.h"
@@ -142,7 +143,7 @@ void resetWsStateForTest() {
 }
 
 bool TypedCharacterRefused(bool protectedByWorksheet, bool maskEdit) {
-    return protectedByWorksheet || (state().Settings.AdvEntry && !maskEdit);
+    return TypedCharacterRefused(protectedByWorksheet, maskEdit, state().Settings.AdvEntry);
 }
 
 void SetWsWindowFactory(TWsWindowFactory f) {

@@ -110,10 +110,8 @@ TWsState &WsState();
 void resetWsStateForTest();
 
 // Whether an editor of the library drops a character typed on a line (or a
-// subfield row): with [Main] AdvEntry every line counts as protected, its
-// values coming only through the lines' tools. A mask line has no tool, so
-// unless its worksheet itself protects it ("!") its mask edit still takes
-// what is typed; the writing keys (Backspace, Delete, pasting) stay refused.
+// subfield row): the entry forms' rule (entry/EditMask.h) with the library's
+// [Main] AdvEntry.
 bool TypedCharacterRefused(bool protectedByWorksheet, bool maskEdit);
 
 // What the library needs of its record editor window.

@@ -744,7 +744,9 @@ void TFormForTree::done(int result) {
 }
 
 bool TFormForTree::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        // A heading's click (the left button) switches its list's order.
         for (QLabel *heading : {PanelHeadFak, PanelHeadSpec, PanelHeadDisc, PanelHeadKaf})
             if (watched == heading) {
                 PanelHeadClick(heading);

@@ -255,9 +255,14 @@ void TTBIFormMy::fitRadioColumns() {
 }
 
 bool TTBIFormMy::columnProtected(int column) const {
+    return typingRefused(column, false);
+}
+
+bool TTBIFormMy::typingRefused(int column, bool maskEdit) const {
     const bool marked =
         column >= 1 && column <= worksheet_.RowCount() && worksheet_.Protected[column - 1];
-    return marked || (Environment.AdvancedEntry && Environment.AdvancedEntry());
+    return TypedCharacterRefused(marked, maskEdit,
+                                 Environment.AdvancedEntry && Environment.AdvancedEntry());
 }
 
 void TTBIFormMy::hideEditors() {
@@ -278,10 +283,10 @@ void TTBIFormMy::placeEditor() {
     const QString value = TBIStringGrid->Cells(column, row);
     const std::string &parameter = worksheet_.Entry(column - 1, kSubfieldParameter);
     // A protected column changes only through its tool: its editors take no
-    // text from their context menus, drops or editing keys.
-    const bool locked = columnProtected(column);
-    TBIVarEdit->setReadOnly(locked);
-    TBIVarMask->setReadOnly(locked);
+    // text from their context menus, drops or editing keys. A mask has no
+    // tool: only its worksheet's "!" closes it.
+    TBIVarEdit->setReadOnly(columnProtected(column));
+    TBIVarMask->setReadOnly(typingRefused(column, true));
     if (mode == 7) {
         // A new row shows its first code checked and takes it; that alone is
         // no change of the table, and the row stores nothing by it
@@ -388,7 +393,8 @@ bool TTBIFormMy::InsertRowAfter(int row, int column) {
     renumber(row + 1);
     TBIStringGrid->FocusCell(std::max(1, column), row + 1);
     placing_ = false;
-    changed_ = true;
+    // An empty row adds nothing to the field: only what is typed into it
+    // (or a deletion, a sort) has OK write the field back.
     placeEditor();
     return true;
 }
@@ -758,9 +764,11 @@ bool TTBIFormMy::eventFilter(QObject *watched, QEvent *event) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (EditorKeyDown(key->key(), key->modifiers()))
             return true;
-        // A typed character on a protected column opens the column's tool.
+        // A typed character on a protected column opens the column's tool
+        // (a mask that only [Main] AdvEntry protects takes it).
         const QString text = key->text();
-        if (!text.isEmpty() && text[0].unicode() >= 32 && columnProtected(TBIStringGrid->Col())) {
+        if (!text.isEmpty() && text[0].unicode() >= 32 &&
+            typingRefused(TBIStringGrid->Col(), watched == TBIVarMask)) {
             if (TBIVarBitBtn->isVisible())
                 TBIVarBitBtn->click();
             return true;

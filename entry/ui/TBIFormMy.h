@@ -80,6 +80,9 @@ private:
     void showEditorMenu();
     bool rowHasValue(int row) const;
     bool columnProtected(int column) const;
+    // Whether the column's text editor, or its mask edit (maskEdit), drops
+    // a typed character (TypedCharacterRefused).
+    bool typingRefused(int column, bool maskEdit) const;
     void setCell(int row, int column, const QString &value);
     void setEditorValue(const QString &value);
     QString editorValue() const;

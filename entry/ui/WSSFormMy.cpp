@@ -217,9 +217,14 @@ int TWSSFormMy::currentRow() const {
 }
 
 bool TWSSFormMy::rowProtected(int row) const {
+    return typingRefused(row, false);
+}
+
+bool TWSSFormMy::typingRefused(int row, bool maskEdit) const {
     if (row < 0 || row >= worksheet_.RowCount())
         return false;
-    return worksheet_.Protected[row] || (Environment.AdvancedEntry && Environment.AdvancedEntry());
+    return TypedCharacterRefused(worksheet_.Protected[row], maskEdit,
+                                 Environment.AdvancedEntry && Environment.AdvancedEntry());
 }
 
 QString TWSSFormMy::cellValue(int row) const {
@@ -438,10 +443,10 @@ void TWSSFormMy::placeEditor() {
     follow_->Stop();
     editedRow_ = row;
     // A protected row changes only through its tool: its editors take no
-    // text from their context menus, drops or editing keys.
-    const bool locked = rowProtected(row);
-    WSSVarEdit->setReadOnly(locked);
-    WSSVarMask->setReadOnly(locked);
+    // text from their context menus, drops or editing keys. A mask has no
+    // tool: only its worksheet's "!" closes it.
+    WSSVarEdit->setReadOnly(rowProtected(row));
+    WSSVarMask->setReadOnly(typingRefused(row, true));
     if (mode == 7) {
         // A new occurrence shows its first code checked and takes it; taken
         // so, it stores nothing by itself (WithoutLoneTakenCodes).
@@ -763,7 +768,10 @@ bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
                              (ctrl && (key == Qt::Key_V || key == Qt::Key_X));
         if (editing)
             return true;
-        if (!ctrl && !alt && key >= Qt::Key_Space && key < Qt::Key_Escape) {
+        // A typed character opens the row's tool instead (a mask row that
+        // only [Main] AdvEntry protects takes it, having no tool).
+        if (!ctrl && !alt && key >= Qt::Key_Space && key < Qt::Key_Escape &&
+            typingRefused(row, WSSVarMask->isVisible())) {
             if (!wssRequestRunning() && WSSVarBitBtn->isVisible())
                 WSSVarBitBtnClick();
             return true;

@@ -108,6 +108,9 @@ private:
     bool currentCellCutOff() const;
     int currentRow() const; // the worksheet row (from 0), -1 when none
     bool rowProtected(int row) const;
+    // Whether the row's text editor, or its mask edit (maskEdit), drops a
+    // typed character (TypedCharacterRefused).
+    bool typingRefused(int row, bool maskEdit) const;
     // The row's input mode has a tool here (the button shows and acts).
     bool rowHasTool(int row) const;
     QString cellValue(int row) const;

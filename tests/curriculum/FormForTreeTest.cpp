@@ -300,32 +300,63 @@ TEST_F(FormForTreeTest, DeleteWithNothingSelectedClearsTheMarks) {
         << msgbox::shown().back().text.toStdString();
 }
 
-// The specialities' job file is missing: its box, then the protocol's first
-// line in the protocol window, logged as stopped.
-TEST_F(FormForTreeTest, MissingSpecialityJobShowsTheBoxAndTheFirstLine) {
+// The job file of the specialities or of one discipline is missing: its box,
+// then the protocol's first line in the protocol window, logged as stopped.
+TEST_F(FormForTreeTest, AMissingJobShowsTheBoxAndTheFirstLine) {
+    struct Case {
+        const char *file;
+        bool discipline; // the bachelors' first discipline selected, else the bachelors marked
+        const char *line, *log;
+    };
+    const Case cases[] = {
+        {"absent.gbl", false, "УПЛ: удаление данных со специальностью ФИТ-1-09.03.01",
+         "УПЛ: данных со специальностью 09.03.01 - прервано: "},
+        {"absentdisc.gbl", true, "УПЛ: удаление данных дисциплины Д03",
+         "УПЛ: удаление данных дисциплины Д03 - прервано: "},
+    };
     form_->show();
-    state_.Settings.SetText(Key("TaskDelSpec"), "absent.gbl");
-    QTreeWidget *tree = form_->PageTrees[0];
-    QTreeWidgetItem *fit = tree->topLevelItem(0);
-    fit->setExpanded(true);
-    QTreeWidgetItem *first = fit->child(0);
-    first->setExpanded(true);
-    QTreeWidgetItem *bachelors = nullptr;
-    for (int i = 0; i < first->childCount(); ++i)
-        if (first->child(i)->text(0) == "09.03.01 - Б")
-            bachelors = first->child(i);
-    ASSERT_NE(bachelors, nullptr);
-    bachelors->setCheckState(0, Qt::Checked);
-    tree->setCurrentItem(bachelors);
-    form_->ToolButtonDelClick();
-    int boxes = 0;
-    for (const auto &box : msgbox::shown())
-        boxes += box.text.contains("absent.gbl") ? 1 : 0;
-    EXPECT_EQ(boxes, 1);
-    EXPECT_EQ(heading_, "УПЛ: Удаление данных");
-    EXPECT_EQ(protocol_, QStringList{"УПЛ: удаление данных со специальностью ФИТ-1-09.03.01"});
-    EXPECT_TRUE(logText_.startsWith("УПЛ: данных со специальностью 09.03.01 - прервано: "))
-        << logText_.toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.discipline)
+            state_.Settings.SetText(Key("TaskDelDisc"), c.file);
+        else
+            state_.Settings.SetText(Key("TaskDelSpec"), c.file);
+        QTreeWidget *tree = form_->PageTrees[0];
+        QTreeWidgetItem *fit = tree->topLevelItem(0);
+        fit->setExpanded(true);
+        QTreeWidgetItem *first = fit->child(0);
+        first->setExpanded(true);
+        QTreeWidgetItem *bachelors = nullptr;
+        for (int i = 0; i < first->childCount(); ++i)
+            if (first->child(i)->text(0) == "09.03.01 - Б")
+                bachelors = first->child(i);
+        ASSERT_NE(bachelors, nullptr);
+        if (c.discipline) {
+            bachelors->setExpanded(true);
+            QTreeWidgetItem *programming = nullptr;
+            for (int i = 0; i < bachelors->childCount(); ++i)
+                if (bachelors->child(i)->text(0) == "Основы программирования (Д03)")
+                    programming = bachelors->child(i);
+            ASSERT_NE(programming, nullptr);
+            tree->setCurrentItem(programming);
+        } else {
+            bachelors->setCheckState(0, Qt::Checked);
+            tree->setCurrentItem(bachelors);
+        }
+        protocol_.clear();
+        logText_.clear();
+        const int before = queries();
+        form_->ToolButtonDelClick();
+        EXPECT_EQ(queries() - before, 1) << "the file only: nothing is sent";
+        int boxes = 0;
+        for (const auto &box : msgbox::shown())
+            boxes += box.text.contains(c.file) ? 1 : 0;
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(heading_, "УПЛ: Удаление данных");
+        EXPECT_EQ(protocol_, QStringList{c.line});
+        EXPECT_TRUE(logText_.startsWith(c.log)) << logText_.toStdString();
+        EXPECT_TRUE(logText_.contains(c.file)) << logText_.toStdString();
+    }
 }
 
 } // namespace
@@ -845,8 +876,18 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     form_->show();
     QListWidget *faculties = form_->ListBoxFak;
     EXPECT_EQ(faculties->item(0)->text(), "Факультет информационных технологий (ФИТ)");
-    QTest::mouseClick(form_->findChild<QLabel *>("PanelHeadFak"), Qt::LeftButton);
+    // Only the left button's click on the heading switches the order and
+    // empties the list's search field.
+    QLabel *heading = form_->findChild<QLabel *>("PanelHeadFak");
+    form_->KeyFakEdit->setText("Фак");
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        QTest::mouseClick(heading, button);
+        EXPECT_EQ(faculties->item(0)->text(), "Факультет информационных технологий (ФИТ)");
+        EXPECT_EQ(form_->KeyFakEdit->text(), "Фак");
+    }
+    QTest::mouseClick(heading, Qt::LeftButton);
     EXPECT_EQ(faculties->item(0)->text(), "ФИТ (Факультет информационных технологий)");
+    EXPECT_TRUE(form_->KeyFakEdit->text().isEmpty());
     // Directions in place of specialities, and back; the same state refills nothing.
     const QString speciality = form_->ListBoxSpec->item(0)->text();
     QTest::mouseClick(form_->SpeedButtonSpec, Qt::LeftButton);

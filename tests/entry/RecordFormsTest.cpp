@@ -751,6 +751,37 @@ TEST_F(RecordForms, TheTableInputsHeadingAndNumberClicksKeepTheCurrentCell) {
     EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Aарбуз", "^AЕль", "^AЖук"}));
 }
 
+// An inserted row is empty until something is typed into it: rows inserted
+// alone (a number click, Ctrl+Down) leave the record as it was at OK, the
+// field where it stood; a value typed into one is stored in its place.
+TEST_F(RecordForms, TheTableInputsInsertedRowsChangeTheRecordOnlyWhenFilled) {
+    AddField(record_, 920, -1, "VUZ");
+    TTBIFormMy form;
+    oneColumnTableInput(form, {"^Ax", "^Ay"});
+    const TStringList before = record_;
+    TMyAdvStringGrid *grid = form.TBIStringGrid;
+    for (const QString &typed : {QString(), QStringLiteral("new")}) {
+        actWhenReady(
+            &form, [&] { return grid->RowCount() == 3 && form.TBIVarEdit->isVisible(); },
+            [&] {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->CellRect(0, 1).center());
+                ASSERT_EQ(grid->RowCount(), 4) << "a row after row 1";
+                grid->FocusCell(1, 3);
+                QTest::keyClick(form.TBIVarEdit, Qt::Key_Down, Qt::ControlModifier);
+                ASSERT_EQ(grid->RowCount(), 5) << "a row after row 3";
+                grid->FocusCell(1, 2);
+                QTest::keyClicks(form.TBIVarEdit, typed);
+                form.OKBitBtnClick();
+            });
+        ASSERT_EQ(form.exec(), QDialog::Accepted);
+        if (typed.isEmpty())
+            EXPECT_EQ(record_.Text(), before.Text()) << "the field moved or was rewritten";
+        else
+            EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Ax", "^Anew", "^Ay"}));
+    }
+}
+
 // A protected column changes only through its tool: its editor's own context
 // menu offers no paste, cut or delete, and a drop brings nothing; the open
 // column next to it, entered after it, takes both.
@@ -1064,8 +1095,16 @@ QString currentValue(const TWSSFormMy *subfields, const TTBIFormMy *table) {
 // Digits typed into a mask row arrive, in the subfield editor (the
 // contingent's "Семестр", mask "99") and the table input (the copies'
 // "Количество", mask "9999"): the row is reached with the editor's own keys
-// and the digits go where the focus is.
+// and the digits go where the focus is. With [Main] AdvEntry too, as a mask
+// has no tool to fill it; only a mask its worksheet protects ("!") takes none.
 TEST_F(RecordForms, DigitsTypedIntoAMaskRowArrive) {
+    // A text line and a mask line the worksheet protects.
+    TStringList lockedMask, answer;
+    for (const char *entry : {"2", "A",     "Код", "0", "0",  "0",    "", "", "", "", "",
+                              "1", "Число", "0",   "0", "!9", "9999", "", "", "", ""})
+        lockedMask.Append(Utf8ToAnsiText(entry));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "LockedMask.wss", lockedMask, answer), 1);
+    ClearServerFileCache();
     struct Case {
         const char *editor;
         bool table;
@@ -1099,34 +1138,59 @@ TEST_F(RecordForms, DigitsTypedIntoAMaskRowArrive) {
           {Qt::Key_Down, Qt::NoModifier}},
          "7",
          {"^AU^B1001", "^AC^B1002^17"}},
+        {"subfield-editor-my-protected-row",
+         false,
+         "LockedMask.wss",
+         "VUZ",
+         7,
+         {"^Ax"},
+         {{Qt::Key_Down, Qt::NoModifier}},
+         "12",
+         {"^Ax"}},
+        {"table-input-my-protected-column",
+         true,
+         "LockedMask.wss",
+         "VUZ",
+         7,
+         {"^Ax"},
+         {{Qt::Key_Right, Qt::ControlModifier}},
+         "12",
+         {"^Ax"}},
     };
-    for (const Case &c : cases) {
-        TStringList record;
-        InitNewRecord(record);
-        for (const char *field : c.fields)
-            AddField(record, c.tag, -1, field);
-        TWSSFormMy subfields;
-        TTBIFormMy table;
-        QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
-        if (c.table)
-            prepareTable(table, c.worksheet, c.database, record, c.tag);
-        else
-            prepareSubfields(subfields, c.worksheet, c.database, record, c.tag);
-        actWhenReady(
-            window, [&] { return QApplication::focusWidget() != nullptr; },
-            [&] {
-                EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs)) << c.editor;
-                keysToFocus(c.moves);
-                typeToFocus(c.typed);
-                window->grab().save(
-                    ScreenshotPath(QStringLiteral("mask-row-%1.png").arg(QLatin1String(c.editor))));
-                if (c.table)
-                    table.OKBitBtnClick();
-                else
-                    subfields.OKBitBtnClick();
-            });
-        EXPECT_EQ(window->exec(), QDialog::Accepted) << c.editor;
-        EXPECT_EQ(occurrences(record, c.tag), c.expected) << c.editor;
+    for (const bool advEntry : {false, true}) {
+        for (const Case &c : cases) {
+            const QString name =
+                QLatin1String(c.editor) + (advEntry ? QStringLiteral("-advEntry") : QString());
+            TStringList record;
+            InitNewRecord(record);
+            for (const char *field : c.fields)
+                AddField(record, c.tag, -1, field);
+            TWSSFormMy subfields;
+            TTBIFormMy table;
+            subfields.Environment.AdvancedEntry = [advEntry] { return advEntry; };
+            table.Environment.AdvancedEntry = [advEntry] { return advEntry; };
+            QDialog *window = c.table ? static_cast<QDialog *>(&table) : &subfields;
+            if (c.table)
+                prepareTable(table, c.worksheet, c.database, record, c.tag);
+            else
+                prepareSubfields(subfields, c.worksheet, c.database, record, c.tag);
+            actWhenReady(
+                window, [&] { return QApplication::focusWidget() != nullptr; },
+                [&] {
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(window, kActiveWaitMs))
+                        << name.toStdString();
+                    keysToFocus(c.moves);
+                    typeToFocus(c.typed);
+                    window->grab().save(
+                        ScreenshotPath(QStringLiteral("mask-row-%1.png").arg(name)));
+                    if (c.table)
+                        table.OKBitBtnClick();
+                    else
+                        subfields.OKBitBtnClick();
+                });
+            EXPECT_EQ(window->exec(), QDialog::Accepted) << name.toStdString();
+            EXPECT_EQ(occurrences(record, c.tag), c.expected) << name.toStdString();
+        }
     }
 }
 
