@@ -4,8 +4,11 @@
 #include "common/ServerValues.h"
 #include "main/ChosenRecords.h"
 #include "main/GridAccess.h"
+#include "main/RecordMarks.h"
 
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -163,10 +166,10 @@ bool linkPaneRequest(TBooksState &state, bool briefShown, const TGridAccess &gri
 }
 
 // A computed provision table, each record in its own database: the marked
-// records (each in the database of the first marked row that shows it), or
-// the current row's; column 8 numbers the database in the table's list, 0
-// standing for the link pane's database and a number past the list's end
-// for none.
+// records (each in the database of the first marked row that shows it),
+// every record of the table when all are marked, or the current row's;
+// column 8 numbers the database in the table's list, 0 standing for the
+// link pane's database and a number past the list's end for none.
 bool provisionEditLists(TBooksState &state, const TGridAccess &grid, const TStringList &databases) {
     const std::string &paneDb = state.Pane(kLinkPane).DbName;
     TViewerLists &viewer = state.Viewer;
@@ -183,6 +186,15 @@ bool provisionEditLists(TBooksState &state, const TGridAccess &grid, const TStri
                     break;
                 }
             addEditRecord(viewer, mfn, database);
+        }
+    } else if (state.Marks[kLinkPane].AllMarked != 0) {
+        // Select all marks none of the table's rows: every record it shows, once.
+        std::set<std::pair<int, std::string>> taken;
+        for (const int row : AllMarkedLinkRows(grid)) {
+            const int mfn = grid.Objects(0, row);
+            const std::string database = rowDatabase(databases, paneDb, grid, row);
+            if (taken.insert({mfn, cp1251UpperCase(database)}).second)
+                addEditRecord(viewer, mfn, database);
         }
     } else if (const int mfn = CurrentRowMfn(grid); mfn > 0) {
         addEditRecord(viewer, mfn, rowDatabase(databases, paneDb, grid, grid.Row()));

@@ -11,10 +11,15 @@
 #include "main/ChosenRecords.h"
 #include "main/GridAccess.h"
 #include "main/PaneViewer.h"
+#include "main/RecordMarks.h"
 #include "main/Subsystems.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "services/SearchHelpers.h"
+
+#include <functional>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -45,6 +50,25 @@ std::string editRowDatabase(const TBooksState &state, const TGridAccess *grid, i
     return state.CurrentPaneRecord().DbName;
 }
 
+// Every record row of a link table (the all-marked flag standing for rows
+// select all did not mark) appended once per record: in mode 1 with its row's
+// database, a row whose database is unknown left out.
+void appendAllTableRecords(TViewerLists &lists, const TGridAccess &grid, bool withDatabases,
+                           const std::function<std::string(int)> &rowDatabaseOf) {
+    std::set<std::pair<int, std::string>> taken;
+    for (const int row : AllMarkedLinkRows(grid)) {
+        const int mfn = grid.Objects(0, row);
+        const std::string database = withDatabases ? rowDatabaseOf(row) : std::string();
+        if (withDatabases && database.empty())
+            continue;
+        if (!taken.insert({mfn, cp1251UpperCase(database)}).second)
+            continue;
+        lists.EditMfns.Append(std::to_string(mfn));
+        if (withDatabases)
+            lists.EditDatabases.Append(database);
+    }
+}
+
 } // namespace
 
 int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids) {
@@ -72,11 +96,17 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
         query = link.Query;
         marked = grids.FirstGridShown ? link.BriefMarkedMfns : state.Marks[kLinkPane].MarkedMfns;
         allMarked = state.Marks[kLinkPane].AllMarked;
-        if (query.IsEmpty() && marked.Count() == 0 && current) {
+        // With every record of the table marked the current row is no choice.
+        const bool tableAllMarked = allMarked != 0 && !grids.FirstGridShown && grids.ShownGrid;
+        if (query.IsEmpty() && marked.Count() == 0 && current && !tableAllMarked) {
             const int mfn = CurrentRowMfn(*current);
             if (mfn > 0)
                 marked.Add(mfn);
         }
+        // The database each branch edits a table row's record in (empty: unknown).
+        std::function<std::string(int)> tableRowDatabase = [&state](int) {
+            return state.CurrentPaneRecord().DbName;
+        };
         if (!state.Settings.Text(Key("DbNameForKKO")).empty() &&
             !state.Provision.TableDatabases.IsEmpty()) {
             const TIntList &linkMarked = state.Marks[kLinkPane].MarkedMfns;
@@ -85,6 +115,9 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
                     lists.EditMfns.Append(std::to_string(mfn));
                     lists.EditDatabases.Append(editRowDatabase(state, grids.ShownGrid, mfn));
                 }
+            tableRowDatabase = [&state, &grids](int row) {
+                return rowDatabase(state, *grids.ShownGrid, row);
+            };
             mode = 1;
         } else if (!link.DatabaseList.IsEmpty()) {
             for (int i = 0; i < link.BriefMarkedMfns.Count(); ++i) {
@@ -92,10 +125,23 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
                 lists.EditDatabases.Append(
                     i < link.MarkedDatabases.Count() ? link.MarkedDatabases[i] : link.Database);
             }
+            // As a mark in the table names it: column 8's object is one more
+            // than the index in the link database list, 0 the link database.
+            tableRowDatabase = [&link, &grids](int row) {
+                const int index = grids.ShownGrid->Objects(8, row) - 1;
+                return index < 0                           ? link.Database
+                       : index < link.DatabaseList.Count() ? link.DatabaseList[index]
+                                                           : std::string();
+            };
             mode = 1;
         } else {
             appendMfns(lists.EditMfns, marked);
         }
+        // Select all over a computed provision table or a table built whole
+        // marks none of its rows: the flag stands for every record the table
+        // shows, each once, in its row's database.
+        if (lists.EditMfns.IsEmpty() && tableAllMarked)
+            appendAllTableRecords(lists, *grids.ShownGrid, mode == 1, tableRowDatabase);
     }
     if (lists.EditMfns.IsEmpty()) {
         if (grids.FirstGridShown && grids.FirstGrid) {
@@ -114,7 +160,10 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
                 }
             }
         } else if (allMarked != 0) {
-            query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(prefix));
+            // Every record of the pane's search: the link pane has no prefix
+            // of its own and searches its link query again.
+            if (pane != kLinkPane)
+                query = TSearchQuery::PrefixFromSettings(AnsiToUtf8Text(prefix));
         } else {
             query.Clear();
             appendMfns(lists.EditMfns, marked);
@@ -136,6 +185,10 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
             for (int i = 2; i < hits.Count(); ++i)
                 lists.EditMfns.Append(std::to_string(hits.Objects(i)));
     }
+    // Every record of a table marked, and none found: a new empty record
+    // would be no record the user marked.
+    if (lists.EditMfns.IsEmpty() && allMarked != 0 && !grids.FirstGridShown)
+        return kNothingToEdit;
     return mode;
 }
 
@@ -445,5 +498,7 @@ int EditPaneRecords(TBooksState &state, TIniFile &ini, TWorksheetLibrary &librar
                     TRecordEditHost &host, int pane, const TEditPaneGrids &grids) {
     host.CloseViewer();
     const int mode = CollectEditRecords(state, pane, grids);
+    if (mode == kNothingToEdit)
+        return 0;
     return RunRecordEditor(state, ini, library, host, mode).Result;
 }

@@ -35,8 +35,15 @@ struct TEditPaneGrids {
     const TGridAccess *ShownGrid = nullptr;
 };
 
+// What CollectEditRecords returns when every record of a table is marked and
+// none was found: the editor is not opened.
+inline constexpr int kNothingToEdit = -1;
+
 // Fills the edit lists from the pane; returns the mode (1 when the edit
-// database list names each record's database, else 0).
+// database list names each record's database, else 0), or kNothingToEdit.
+// The link table's all-marked flag with no marked row (select all over a
+// computed provision table or a table built whole) stands for every record
+// row of the table shown.
 int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids);
 
 struct TEditLoopResult {

@@ -213,6 +213,16 @@ void SelectAllTableRows(TGridAccess &grid, TPaneMarks &marks, bool linkTable) {
     }
 }
 
+std::vector<int> AllMarkedLinkRows(const TGridAccess &grid) {
+    std::vector<int> rows;
+    for (int row = grid.FixedRows(); row < grid.RowCount(); ++row) {
+        const QString cell = grid.Cells(0, row);
+        if (IsTableRecordRow(grid, row) && cell != kMarkLocked && cell != QStringLiteral("3"))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 TSequentialCondition SelectAllSequential(const TSequentialCondition &filter) {
     return filter + "'1' FI";
 }

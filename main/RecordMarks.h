@@ -11,6 +11,7 @@
 #include "main/GridAccess.h"
 
 #include <string>
+#include <vector>
 
 // Whether a row of a record table holds a record: the MFN object of column 0 is
 // above 0 (the link table reads rows with an object of at least 1 the same way).
@@ -80,6 +81,10 @@ int CountMarkedTermQuery(const std::string &database, const TSearchQuery &query)
 // every record row marked; in the link table "2" rows stay unmarked and the
 // marked rows' MFNs are listed, counted per row.
 void SelectAllTableRows(TGridAccess &grid, TPaneMarks &marks, bool linkTable);
+// The rows the link table's all-marked flag stands for when select all marked
+// none of them itself (a computed provision table, a table built whole):
+// every record row but those marked "2" or "3", top to bottom.
+std::vector<int> AllMarkedLinkRows(const TGridAccess &grid);
 // The sequential expression of the select-all count under a filter: the filter
 // condition ("IF ... THEN ") closed with '1' FI.
 TSequentialCondition SelectAllSequential(const TSequentialCondition &filter);

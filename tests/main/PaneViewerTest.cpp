@@ -278,6 +278,25 @@ TEST(PaneViewer, ProvisionRowsAreReadInTheirOwnDatabase) {
     EXPECT_EQ(state.Viewer.ViewMode, 3);
     EXPECT_EQ(lines(state.Viewer.EditMfns), (std::vector<std::string>{"9", "6", "4"}));
     EXPECT_EQ(lines(state.Viewer.EditDatabases), (std::vector<std::string>{"", "KVCAT", "KV2"}));
+
+    // Select all marks none of the rows: every record the table shows, once
+    // per database, a row that cannot be marked ("2") left out.
+    state.Marks[kLinkPane].MarkedMfns.Clear();
+    state.Marks[kLinkPane].MarkCounts.Clear();
+    state.Marks[kLinkPane].AllMarked = 1;
+    grid.SetRowCount(6);
+    const int more[][2] = {{4, 2}, {4, 1}};
+    for (int r = 0; r < 2; ++r) {
+        grid.SetObject(0, r + 4, more[r][0]);
+        grid.SetObject(8, r + 4, more[r][1]);
+    }
+    for (int r = 1; r <= 5; ++r)
+        grid.SetCell(0, r, r == 3 ? QStringLiteral("2") : QString());
+    ASSERT_TRUE(PrepareLinkPaneView(state, false, grid, true, &opened));
+    EXPECT_EQ(state.Viewer.ViewMode, 3);
+    EXPECT_EQ(lines(state.Viewer.EditMfns), (std::vector<std::string>{"4", "6", "4"}));
+    EXPECT_EQ(lines(state.Viewer.EditDatabases),
+              (std::vector<std::string>{"KV2", "KVCAT", "KVCAT"}));
 }
 
 // What the window hands its subsystems.

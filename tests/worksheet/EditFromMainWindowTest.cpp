@@ -454,6 +454,117 @@ TEST_F(EditFromMainWindowTest, AnUnmarkedProvisionTableEditsTheCurrentRowInItsDa
     }
 }
 
+// Select all over a computed provision table (its button down) marks none of
+// its rows: the edit button pages through every record the table shows, each
+// once and in its row's database; a table without records takes the link
+// query; with neither, no editor opens (never on a new empty record).
+TEST_F(EditFromMainWindowTest, SelectAllOverAProvisionTableEditsEveryRecordItShows) {
+    startWithLibrary();
+    ASSERT_EQ(database_, "KVCAT");
+    const int a = storeRecord("Первая строка");
+    const int third = storeRecord("Третья строка");
+    const int b = storeRecordIn("VUZ", "DISC", "Из другой базы");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    TBooksState &state = form_->State();
+    const TSearchQuery linkQuery = TSearchQuery::PrefixFromSettings("T=");
+    TStringList hits;
+    RequestSearch(database_, linkQuery, 0, 0, {}, hits);
+    ASSERT_GE(hits.Count(), 2);
+    const int linkHits = StrToIntOrZero(hits[1]);
+    ASSERT_GE(linkHits, 2);
+
+    // Each showing notes its record and goes on to the next one while there
+    // is one, three at most.
+    struct Shown {
+        QString caption;
+        std::string title, database;
+        int mfn = -1;
+    };
+    std::vector<Shown> shown;
+    onShowings(std::deque<std::function<void()>>(40, [&] {
+        const int f = FindFieldOccurrence(WsState().Record, 200, 1);
+        shown.push_back({WSForm->windowTitle(), f > 0 ? WsState().Record[f + 3] : std::string(),
+                         WsState().CurrentDatabase, GetRecordMfn(WsState().Record)});
+        if (shown.size() < 3 && WSForm->EntryExitNextToolButton->isVisible() &&
+            WSForm->EntryExitNextToolButton->isEnabled())
+            WSForm->EntryExitNextToolButton->click();
+        else
+            WSForm->EntryExitToolButton->click();
+    }));
+
+    struct Row {
+        int mfn;
+        int database; // column 8: the index in the table's database list plus 1
+        const char *mark;
+    };
+    const QString count = QStringLiteral("Ввод/Корректировка. Всего записей %1");
+    const struct {
+        const char *name;
+        bool severalCatalogues; // [Main] DbNameForKKO set
+        std::vector<Row> rows;
+        bool linkQuery;
+        std::vector<std::pair<int, std::string>> records; // empty: the link query's
+        int showings;
+        int total; // in the caption
+    } cases[] = {
+        // A record on two rows (two half-years), a total row and a separator.
+        {"several catalogues",
+         true,
+         {{a, 1, ""}, {b, 2, ""}, {b, 2, ""}, {0, 0, "2"}, {0, 0, "3"}},
+         true,
+         {{a, "KVCAT"}, {b, "VUZ"}},
+         2,
+         2},
+        {"the link database",
+         false,
+         {{a, 0, ""}, {a, 0, ""}, {third, 0, ""}, {0, 0, "2"}},
+         true,
+         {{a, "KVCAT"}, {third, "KVCAT"}},
+         2,
+         2},
+        {"no record rows", false, {{0, 0, "2"}}, true, {}, 3, linkHits},
+        {"nothing at all", true, {{0, 0, "2"}}, false, {}, 0, 0},
+    };
+    for (const auto &c : cases) {
+        shown.clear();
+        state.Settings.SetText(Key("DbNameForKKO"), c.severalCatalogues ? database_ : "");
+        state.Provision.TableDatabases.Clear();
+        state.Provision.TableDatabases.Append(database_);
+        state.Provision.TableDatabases.Append("VUZ");
+        state.Link.Query = c.linkQuery ? linkQuery : TSearchQuery();
+        TMyAdvStringGrid *table = form_->StrgTabLink;
+        form_->StrgLink->hide();
+        table->show();
+        table->SetColCount(9);
+        table->SetRowCount(static_cast<int>(c.rows.size()) + 1);
+        for (int r = 1; r <= static_cast<int>(c.rows.size()); ++r) {
+            const Row &row = c.rows[static_cast<std::size_t>(r - 1)];
+            table->SetCellText(0, r, QString::fromLatin1(row.mark));
+            table->SetObject(0, r, row.mfn);
+            table->SetObject(8, r, row.database);
+        }
+        table->setCurrentCell(1, 1);
+        form_->ToolButtonKum->show();
+        form_->ToolButtonKum->setChecked(true);
+        form_->BitBtnSelLinkClick();
+        ASSERT_EQ(state.Marks[kLinkPane].AllMarked, 1) << c.name;
+        form_->ToolButtonCorLink->click();
+
+        ASSERT_EQ(static_cast<int>(shown.size()), c.showings) << c.name;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].caption, count.arg(c.total)) << c.name;
+            EXPECT_GT(shown[i].mfn, 0) << c.name << " " << i;
+            if (!c.records.empty()) {
+                EXPECT_EQ(shown[i].mfn, c.records[i].first) << c.name << " " << i;
+                EXPECT_EQ(shown[i].database, c.records[i].second) << c.name << " " << i;
+            }
+        }
+        // Nothing was written: no showing saved a record.
+        EXPECT_EQ(state.Viewer.EditedRecords.Count(), 0) << c.name;
+    }
+}
+
 // A record the one-page dialog changed (the pane's flag) counts as changed in
 // the editor: leaving asks, and saves; the library's changed flag is then the
 // pane's cleared one again, not the flag the last showing began with.
