@@ -1,5 +1,7 @@
 #include "BarForm.h"
 
+#include "controls/ProgramShow.h"
+
 #include <QLineEdit>
 
 TBarForm *BarForm = nullptr;
@@ -9,6 +11,7 @@ TBarForm::TBarForm(QWidget *parent) : TBarFormMy(parent) {
 }
 
 void TBarForm::showEvent(QShowEvent *event) {
-    BarEdit->clear();
+    if (ShownByProgram(event))
+        BarEdit->clear();
     TBarFormMy::showEvent(event);
 }

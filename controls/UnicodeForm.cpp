@@ -5,6 +5,7 @@
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -141,9 +142,11 @@ void TUnicodeForm::selectCodePageItem(int codePage) {
 }
 
 void TUnicodeForm::showEvent(QShowEvent *event) {
-    BufEdit->clear();
-    OKBitBtn->setEnabled(false);
-    KeyBoardCheckBoxClick();
+    if (ShownByProgram(event)) {
+        BufEdit->clear();
+        OKBitBtn->setEnabled(false);
+        KeyBoardCheckBoxClick();
+    }
     QDialog::showEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "main/BooksState.h"
 #include "main/ui/GlobalCorrectionWidgets.h"
 #include "server/ServerFiles.h"
@@ -200,6 +201,8 @@ void TFormGlobMy::PreparePreparedMode() {
 
 void TFormGlobMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     EndButton->hide();
     BitBtn2->show();
     BitBtnRUN->setEnabled(true);

@@ -4,6 +4,7 @@
 #include "batch/LinkTasks.h"
 #include "batch/ui/BatchHosts.h"
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 #include "main/BooksState.h"
 #include "main/ui/GlobalCorrectionWidgets.h"
 
@@ -85,6 +86,8 @@ TFormaskLink::TFormaskLink(TBooksState &state, TBatchState &batch, QWidget *pare
 
 void TFormaskLink::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     if (QAbstractButton *first = RadioButtons->button(0))
         first->setChecked(true);
     BitBtnRUN->show();

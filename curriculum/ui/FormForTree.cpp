@@ -11,6 +11,7 @@
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/EditorText.h"
 #include "main/BooksState.h"
@@ -428,6 +429,8 @@ int TFormForTree::SetupTreePages(int activePage) {
 
 void TFormForTree::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     hideStudentLabels();
     ToolButtonEntRdr->setVisible(!state_.Settings.On(Key("AccessRDR")) &&
                                  state_.Settings.On(Key("AccessCorr")));

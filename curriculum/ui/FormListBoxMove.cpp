@@ -1,6 +1,7 @@
 #include "curriculum/ui/FormListBoxMove.h"
 
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -111,6 +112,8 @@ void TFormListBoxMove::Discard() {
 
 void TFormListBoxMove::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     if (CurrentForm)
         RecordedForm = CurrentForm();
     ToolButton2->setEnabled(AccessCorr && !StagingMode.empty());

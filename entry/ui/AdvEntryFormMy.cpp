@@ -11,6 +11,7 @@
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/PageRepeat.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -202,6 +203,8 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
 
 void TAdvEntryFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     TRMScrollBar->hide();
     if (ModeNotebook->currentWidget() == MNU && MNUStringGrid->RowCount() > 1)
         MNUStringGrid->FocusCell(0, 1);

@@ -6,6 +6,7 @@
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/TickDelegate.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ValueChoice.h"
@@ -138,7 +139,8 @@ TMultiMnuFormMy::TMultiMnuFormMy(QWidget *parent) : QDialog(parent) {
 
 void TMultiMnuFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TMultiMnuFormMy::FormShow() {

@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 #include "entry/ValueChoice.h"
 #include "server/ServerFiles.h"
 
@@ -73,7 +74,8 @@ TMultiTreFormMy::TMultiTreFormMy(QWidget *parent) : QDialog(parent) {
 
 void TMultiTreFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    QTimer::singleShot(0, this, &TMultiTreFormMy::FormActivate);
+    if (ShownByProgram(event))
+        QTimer::singleShot(0, this, &TMultiTreFormMy::FormActivate);
 }
 
 // Loads the tree anew; every node starts unticked and the first is selected.

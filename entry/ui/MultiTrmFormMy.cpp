@@ -7,6 +7,7 @@
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/TickDelegate.h"
 #include "entry/ValueChoice.h"
 #include "server/Commands.h"
@@ -170,6 +171,8 @@ TMultiTrmFormMy::TMultiTrmFormMy(QWidget *parent) : QDialog(parent) {
 
 void TMultiTrmFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     for (int r = 1; r < TRMStringGrid->RowCount(); ++r)
         for (int c = 0; c < TRMStringGrid->ColCount(); ++c)
             TRMStringGrid->SetCellText(c, r, QString());

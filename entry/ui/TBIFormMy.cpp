@@ -7,6 +7,7 @@
 #include "controls/BarFormMy.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
 #include "entry/OccurrenceRows.h"
@@ -184,7 +185,8 @@ TTBIFormMy::~TTBIFormMy() {
 
 void TTBIFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TTBIFormMy::FormShow() {

@@ -4,6 +4,7 @@
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "services/SearchHelpers.h"
@@ -73,6 +74,8 @@ TUpMnuFormMy::TUpMnuFormMy(const std::string &fileName, QWidget *parent) : QDial
 
 void TUpMnuFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     if (menus_.Count() / 2 == 1)
         Timer1->start();
     else

@@ -11,6 +11,7 @@
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/UnicodeForm.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
@@ -349,6 +350,8 @@ void TWSSFormMy::PrepareSubfields(int) {
 
 void TWSSFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     const bool calculation = isCalculationWorksheet() && Environment.AskCalculationParameters &&
                              Environment.AskCalculationParameters();
     CheckBox1->setVisible(calculation);

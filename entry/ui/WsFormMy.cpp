@@ -8,6 +8,7 @@
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "entry/OnePageWorksheet.h"
 #include "entry/RadioChoice.h"
@@ -194,6 +195,8 @@ TWsFormMy::~TWsFormMy() {
 
 void TWsFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     recordKept_ = RecordList != nullptr;
     if (recordKept_)
         shownRecord_ = *RecordList;

@@ -8,6 +8,7 @@
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "main/BooksState.h"
 #include "main/WorkstationSettings.h"
 #include "server/ServerFiles.h"
@@ -278,7 +279,8 @@ int TFormGenMnu::ShowEditor() {
 
 void TFormGenMnu::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TFormGenMnu::FormShow() {

@@ -10,6 +10,7 @@
 #include "controls/FormLog.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/RtfTextEdit.h"
 #include "entry/OnePageWorksheet.h"
 #include "entry/RecordConversion.h"
@@ -179,7 +180,7 @@ int TFormTabConvert::maxShowPortion() const {
 
 void TFormTabConvert::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShownByProgram(event))
         FormShow();
 }
 

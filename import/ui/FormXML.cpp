@@ -11,6 +11,7 @@
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "import/ImportSources.h"
 #include "import/ImportTables.h"
@@ -323,7 +324,8 @@ void TFormXML::SetRadioIndex(int index) {
 }
 
 void TFormXML::showEvent(QShowEvent *event) {
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
     QDialog::showEvent(event);
 }
 

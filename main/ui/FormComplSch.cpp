@@ -9,6 +9,7 @@
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "server/ServerFiles.h"
 
@@ -279,7 +280,8 @@ void TFormComplSch::FormCreate() {
 
 void TFormComplSch::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TFormComplSch::closeEvent(QCloseEvent *event) {

@@ -4,6 +4,7 @@
 #include "common/Codecs.h"
 #include "common/InterfaceFont.h"
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,7 +115,8 @@ void TLabelForm::FormCreate(const QStringList &arguments) {
 
 void TLabelForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TLabelForm::FormShow() {

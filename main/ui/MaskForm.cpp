@@ -5,6 +5,7 @@
 #include "common/TextEscapes.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "main/ui/ValuePickers.h"
 
 #include <QApplication>
@@ -173,7 +174,8 @@ bool TMaskForm::IsProtectedColumn(int column) const {
 
 void TMaskForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TMaskForm::resizeEvent(QResizeEvent *event) {

@@ -3,6 +3,7 @@
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,6 +55,10 @@ QString TMnuPrivateForm::SelectedValue() const {
 }
 
 void TMnuPrivateForm::showEvent(QShowEvent *event) {
+    if (!ShownByProgram(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     if (source_) {
         MnuUnnamedStringGrid->SetRowCount(source_->RowCount());
         for (int r = 0; r < source_->RowCount(); ++r)

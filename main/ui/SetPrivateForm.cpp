@@ -8,6 +8,7 @@
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "entry/EditMask.h"
 #include "entry/FileRefLines.h"
 #include "entry/RadioChoice.h"
@@ -229,7 +230,8 @@ void TSetPrivateForm::RefillPrivateValues() {
 
 void TSetPrivateForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TSetPrivateForm::FormShow() {

@@ -14,6 +14,7 @@
 #include "controls/LoopSpeedButton.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/TickDelegate.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Authority.h"
@@ -277,6 +278,8 @@ void TAthrForm::reject() {
 
 void TAthrForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     QMetaObject::invokeMethod(
         this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }

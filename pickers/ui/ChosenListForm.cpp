@@ -3,6 +3,7 @@
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
+#include "controls/ProgramShow.h"
 #include "worksheet/ui/DialogHelpers.h"
 
 #include <QHBoxLayout>
@@ -42,7 +43,8 @@ TChosenListForm::TChosenListForm(QWidget *picker, const QString &buttonCaption,
 
 void TChosenListForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TChosenListForm::FormShow() {

@@ -7,6 +7,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 #include "controls/RtfTextEdit.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/RtfStream.h"
@@ -129,6 +130,8 @@ bool TFullViewForm::IsHeadingLine(int row) const {
 
 void TFullViewForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     QMetaObject::invokeMethod(
         this, [this] { BuildView(); }, Qt::QueuedConnection);
 }

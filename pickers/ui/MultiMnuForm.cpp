@@ -9,6 +9,7 @@
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/TickDelegate.h"
 #include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/EditorPictures.h"
@@ -61,7 +62,8 @@ TMultiMNUSelectForm::TMultiMNUSelectForm(TMultiMnuForm *picker) : QDialog(picker
 
 void TMultiMNUSelectForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TMultiMNUSelectForm::FormShow() {
@@ -179,6 +181,8 @@ TMultiMnuForm::TMultiMnuForm(QWidget *parent) : QDialog(parent) {
 
 void TMultiMnuForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     // The activation step runs once per showing.
     QMetaObject::invokeMethod(
         this, [this] { FormActivate(); }, Qt::QueuedConnection);

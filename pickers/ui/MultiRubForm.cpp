@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Rubricator.h"
 #include "worksheet/WsLibrary.h"
@@ -194,6 +195,8 @@ int TMultiRubForm::NodeMfn(const QTreeWidgetItem *node) {
 
 void TMultiRubForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     QMetaObject::invokeMethod(
         this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }

@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 #include "pickers/PickerLists.h"
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
@@ -59,6 +60,8 @@ TMultiTreForm::TMultiTreForm(QWidget *parent) : QDialog(parent) {
 
 void TMultiTreForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     QMetaObject::invokeMethod(
         this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }

@@ -10,6 +10,7 @@
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/PageRepeat.h"
+#include "controls/ProgramShow.h"
 #include "controls/TickDelegate.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ValueChoice.h"
@@ -67,7 +68,8 @@ TMultiTRMSelectForm::TMultiTRMSelectForm(TMultiTrmForm *picker) : QDialog(picker
 
 void TMultiTRMSelectForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TMultiTRMSelectForm::FormShow() {
@@ -220,6 +222,8 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
 
 void TMultiTrmForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     QMetaObject::invokeMethod(
         this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }

@@ -6,6 +6,7 @@
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
+#include "controls/ProgramShow.h"
 #include "pickers/Rubricator.h"
 #include "server/Commands.h"
 #include "worksheet/ui/DialogHelpers.h"
@@ -115,6 +116,8 @@ TRubSelectForm::TRubSelectForm(QWidget *parent) : QDialog(parent) {
 
 void TRubSelectForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     if (SelectedRubListBox->count() > 0)
         SelectedRubListBox->setCurrentRow(0);
 }
@@ -201,6 +204,8 @@ TRubSeeAlsoForm::TRubSeeAlsoForm(TRubSelectForm *selection, QWidget *parent)
 
 void TRubSeeAlsoForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     QMetaObject::invokeMethod(
         this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }

@@ -8,6 +8,7 @@
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
 #include "entry/ui/CellEditorFollow.h"
@@ -324,6 +325,8 @@ void TTBIForm::ApplyFontSize() {
 
 void TTBIForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     ApplyFontSize();
     if (WSForm)
         WSForm->SetMenuClients(this, WSForm->SubfieldMenuClient());

@@ -9,6 +9,7 @@
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/TickDelegate.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Thesaurus.h"
@@ -238,6 +239,8 @@ int TTezForm::NodeMfn(const QTreeWidgetItem *node) {
 
 void TTezForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     QMetaObject::invokeMethod(
         this, [this] { FormActivate(); }, Qt::QueuedConnection);
 }

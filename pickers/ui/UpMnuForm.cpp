@@ -6,6 +6,7 @@
 #include "controls/LeftDoubleClick.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
@@ -109,6 +110,8 @@ void TUpMnuForm::FillGrid() {
 
 void TUpMnuForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     // A single menu opens at once.
     if (UpMnuStringGrid->RowCount() == 1)
         Timer1->start();

@@ -9,6 +9,7 @@
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/RtfTextEdit.h"
 #include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
@@ -535,7 +536,7 @@ void TFormReport::layOutColumns(int clientWidth) {
 
 void TFormReport::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShownByProgram(event))
         FormShow();
 }
 

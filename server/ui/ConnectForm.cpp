@@ -6,6 +6,7 @@
 #include "common/MessageTable.h"
 #include "common/TextUtils.h"
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 #include "server/Commands.h"
 #include "server/Login.h"
 #include "server/WaitForm.h"
@@ -93,7 +94,8 @@ TConnectForm::TConnectForm(QWidget *parent) : QDialog(parent) {
 
 void TConnectForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (ShownByProgram(event))
+        FormShow();
 }
 
 void TConnectForm::FormShow() {

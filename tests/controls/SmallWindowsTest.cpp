@@ -12,6 +12,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
 #include "tests/support/DoubleClicks.h"
+#include "tests/support/RestoreWindow.h"
 #include "tests/support/Screenshots.h"
 
 #include <QCheckBox>
@@ -308,6 +309,30 @@ TEST(BarcodeEntry, EnterAcceptsEscapeEmptiesAndCancels) {
     library.open(); // the library's edition starts empty every time
     EXPECT_TRUE(libraryEdit->text().isEmpty());
     library.reject();
+}
+
+// Minimized and restored while open, the windows that start empty keep what
+// was typed into them; opened again by the program, they start empty.
+TEST(SmallWindowsRestored, KeepTheTextTypedIntoThem) {
+    TBarForm barcode;
+    TUnicodeForm characters;
+    const struct {
+        QDialog *window;
+        const char *edit;
+    } cases[] = {{&barcode, "BarEdit"}, {&characters, "BufEdit"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit);
+        auto *edit = c.window->findChild<QLineEdit *>(c.edit);
+        ASSERT_NE(edit, nullptr);
+        c.window->open();
+        edit->setText(QStringLiteral("typed"));
+        ASSERT_TRUE(MinimizeAndRestore(c.window));
+        EXPECT_EQ(edit->text(), QStringLiteral("typed"));
+        c.window->reject();
+        c.window->open();
+        EXPECT_TRUE(edit->text().isEmpty());
+        c.window->reject();
+    }
 }
 
 TEST(LiteratureKind, ChosenItemAfterOkAndButtonPlaces) {

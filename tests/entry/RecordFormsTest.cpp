@@ -19,6 +19,7 @@
 #include "tests/support/EditorMenuPaste.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/KeysToFocus.h"
+#include "tests/support/RestoreWindow.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScrolledEditor.h"
 #include "tests/support/TextFit.h"
@@ -679,6 +680,26 @@ TEST_F(RecordForms, TheTableInputSortsDeletesAndWritesBackOnlyOnOk) {
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text, MessageTable().Message(318));
     EXPECT_EQ(record_.Text(), before.Text());
+}
+
+// Minimized and restored while open, the table input keeps the value typed
+// into it, and OK writes that value.
+TEST_F(RecordForms, ARestoredTableInputKeepsTheValueTypedIntoIt) {
+    TTBIFormMy form;
+    oneColumnTableInput(form, {"^Aone"});
+    TMyAdvStringGrid *grid = form.TBIStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 2 && form.TBIVarEdit->isVisible(); },
+        [&] {
+            QTest::keyClick(form.TBIVarEdit, Qt::Key_End);
+            QTest::keyClicks(form.TBIVarEdit, QStringLiteral("2"));
+            ASSERT_EQ(grid->Cells(1, 1), QStringLiteral("one2"));
+            ASSERT_TRUE(MinimizeAndRestore(&form));
+            EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("one2"));
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 7), std::vector<std::string>{"^Aone2"});
 }
 
 // After Delete row and Delete all the current cell has its editor again, with

@@ -22,6 +22,7 @@
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/DoubleClicks.h"
+#include "tests/support/RestoreWindow.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/WebEngineTests.h"
 #include "viewer/ui/FormForEntryMemo.h"
@@ -281,6 +282,41 @@ TEST_F(FormXmlTest, ALabelTypedIntoItsCellReachesTheToolBarCommands) {
     type(3, QStringLiteral("10"));
     QTest::mouseClick(form.ToolButtonNoSel, Qt::LeftButton);
     EXPECT_EQ(model->Grid().Cell(3, kImportLabelRow), QStringLiteral("10"));
+}
+
+// Minimized and restored, the window keeps the file it read, the labels typed
+// and the marks; only a show the program makes starts it afresh.
+TEST_F(FormXmlTest, ARestoredWindowKeepsTheFileItsLabelsAndMarks) {
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    const QString csv = writeFile(
+        "plan.csv",
+        WideToAnsi(QStringLiteral("Дисциплина;Часы\r\nФизика;72\r\nХимия;36\r\n")).c_str());
+    FileDialog::setNextFileName(csv);
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(kImportLabelRow, 2), QStringLiteral("900"), Qt::EditRole);
+    form.GridMouseDown(TImportKind::Csv, 0, kImportFirstDataRow + 1);
+    ASSERT_TRUE(model->Grid().IsMarked(kImportFirstDataRow + 1));
+
+    ASSERT_TRUE(MinimizeAndRestore(&form));
+    EXPECT_EQ(form.CurrentKind(), TImportKind::Csv);
+    EXPECT_EQ(model->Grid().RowCount(), 6);
+    EXPECT_EQ(model->Grid().Cell(2, kImportFirstDataRow + 1), QStringLiteral("Физика"));
+    EXPECT_EQ(model->Grid().Cell(2, kImportLabelRow), QStringLiteral("900"));
+    EXPECT_TRUE(model->Grid().IsMarked(kImportFirstDataRow + 1));
+    EXPECT_FALSE(form.StringGridCsv->isHidden());
+    EXPECT_TRUE(form.RadioGroup1->isHidden());
+    EXPECT_TRUE(form.windowTitle().endsWith(csv));
+
+    form.hide();
+    form.show();
+    EXPECT_FALSE(form.RadioGroup1->isHidden());
+    EXPECT_FALSE(form.windowTitle().endsWith(csv));
 }
 
 // A click in the mark column makes its row current: the preview shows that row,

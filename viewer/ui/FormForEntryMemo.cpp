@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 #include "controls/TntRichEditLink.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/RtfStream.h"
@@ -152,7 +153,7 @@ TFormForEntryMemo::~TFormForEntryMemo() {
 
 void TFormForEntryMemo::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShownByProgram(event))
         FormShow();
 }
 

@@ -3,6 +3,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +61,7 @@ TFullTextForm::TFullTextForm(QWidget *parent) : QDialog(parent) {
 
 void TFullTextForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (ShownByProgram(event))
         setWindowTitle(MessageTable().Message(71));
 }
 

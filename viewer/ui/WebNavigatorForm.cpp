@@ -7,6 +7,7 @@
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
+#include "controls/ProgramShow.h"
 #include "server/WaitForm.h"
 #include "viewer/NavigatorCache.h"
 #include "viewer/ui/NavigatorPage.h"
@@ -303,7 +304,7 @@ void TWebNavigatorForm::takeContext(const std::string &context) {
 
 void TWebNavigatorForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
-    if (event->spontaneous())
+    if (!ShownByProgram(event))
         return;
     SelectedValues.Clear();
     engine_.SelectionOpen = true;

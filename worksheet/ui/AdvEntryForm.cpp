@@ -18,6 +18,7 @@
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/PageRepeat.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ValueChoice.h"
 #include "format/FormatRunner.h"
@@ -373,6 +374,10 @@ int TAdvEntryForm::Open(TPickerCall &call, QWidget *owner) {
 }
 
 void TAdvEntryForm::showEvent(QShowEvent *event) {
+    if (!ShownByProgram(event)) {
+        QDialog::showEvent(event);
+        return;
+    }
     // Every inline prompt gives its controls back before the window shows them.
     if (InlineDocked && InlineHost)
         InlineHost->CloseAdvPanel();

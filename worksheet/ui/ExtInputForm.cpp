@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/StringList.h"
+#include "controls/ProgramShow.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -80,6 +81,8 @@ int TExtInputForm::Open(TPickerCall &call, QWidget *owner) {
 
 void TExtInputForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     cancelled_ = false;
     Timer1->start();
 }

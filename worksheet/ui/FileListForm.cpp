@@ -12,6 +12,7 @@
 #include "controls/FileDialog.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
+#include "controls/ProgramShow.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "worksheet/ui/DialogHelpers.h"
@@ -157,6 +158,8 @@ TFileListForm::TFileListForm(QWidget *parent) : QDialog(parent) {
 
 void TFileListForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     AttachVirtualKeyboards(this);
     const bool putAllowed = WorkstationIni().ReadBool("MAIN", "PUTFILEABLE", false);
     FolderMenuItem->setEnabled(putAllowed);

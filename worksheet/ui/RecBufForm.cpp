@@ -6,6 +6,7 @@
 #include "common/MessageTable.h"
 #include "controls/HintHelpers.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/EntryGridLook.h"
 #include "worksheet/RecordBuffer.h"
@@ -321,6 +322,8 @@ bool TRecBufForm::eventFilter(QObject *watched, QEvent *event) {
 
 void TRecBufForm::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     // The on-screen keyboards type into the buffer while it is shown.
     AttachVirtualKeyboards(this);
     UnSelectBitBtnClick();

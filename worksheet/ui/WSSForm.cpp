@@ -11,6 +11,7 @@
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "entry/FileRefLines.h"
 #include "entry/OccurrenceRows.h"
@@ -494,6 +495,8 @@ void TWSSForm::setBinaryValue(int row, const std::string &encoded, const std::st
 
 void TWSSForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
+    if (!ShownByProgram(event))
+        return;
     if (WSForm)
         WSForm->SetMenuClients(WSForm->TableMenuClient(), this);
     OKPrevSpeedButton->setVisible(OccurrenceKind & 1);
