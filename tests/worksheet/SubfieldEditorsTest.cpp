@@ -8,6 +8,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
+#include "common/TextUtils.h"
 #include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
@@ -28,6 +29,7 @@
 #include "tests/support/TextFit.h"
 #include "tests/support/TitleRowLook.h"
 #include "tests/support/WindowManagerDisplay.h"
+#include "worksheet/SubfieldEditing.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -168,6 +170,11 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     // A text row and a mask row the worksheet protects.
     data.writeFile(db + "TPMASK.wss", "2\n" + subfieldLine("A", "Статус") +
                                           subfieldLine("1", "Количество", "!9", "9999"));
+    // A protected text row and mask row, then an open text row and mask row.
+    data.writeFile(db + "TPDROP.wss", "4\n" + subfieldLine("A", "Защищено", "!0") +
+                                          subfieldLine("1", "Количество", "!9", "9999") +
+                                          subfieldLine("B", "Открыто") +
+                                          subfieldLine("2", "Число", "9", "9999"));
     // Six text rows, more than a small window shows.
     data.writeFile(db + "TROWS.wss", "6\n" + subfieldLine("a", "Первый") +
                                          subfieldLine("b", "Второй") + subfieldLine("c", "Третий") +
@@ -1635,34 +1642,99 @@ TEST_F(SubfieldEditorsTest, DigitsTypedIntoAMaskRowArrive) {
     }
 }
 
-// Text dropped on the subfield editor's rows: an open row takes it, a row the
-// worksheet protects ("!") or [Main] AdvEntry protects does not.
-TEST_F(SubfieldEditorsTest, AProtectedRowTakesNoDroppedText) {
-    const auto drop = [](QLineEdit *edit) {
-        QMimeData mime;
-        mime.setText(QStringLiteral("12"));
-        const QPoint at(edit->width() - 2, edit->height() / 2);
-        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edit, &enter);
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edit, &drop);
-    };
-    for (const bool advEntry : {false, true}) {
-        WsState().Settings.AdvEntry = advEntry;
-        WsState().Record = recordOf({{910, "^AU"}});
-        whenShown([] { return WSSForm; },
-                  [&] {
-                      WSSForm->WSSStringGrid->setCurrentCell(1, 1);
-                      drop(WSSForm->WSSVarEdit);
-                      WSSForm->WSSStringGrid->setCurrentCell(2, 1);
-                      drop(WSSForm->WSSVarMask);
-                      WSSForm->OKBitBtn->click();
-                  });
-        openSubfieldEditor("TPMASK.wss");
-        EXPECT_EQ(occurrences(WsState().Record, 910),
-                  std::vector<std::string>{advEntry ? "^AU" : "^AU12"})
-            << "AdvEntry " << advEntry;
-    }
+// A protected row of the subfield editor changes only through its tool: a
+// drop, the record editor's context menu, X11's middle-button paste of the
+// selection and Qt's own deleting keys bring it nothing, with [Main] AdvEntry
+// also on a mask row that takes typed digits. The open rows take the drop and
+// the menu's paste (the simulation reaches the editors).
+TEST_F(SubfieldEditorsTest, AProtectedRowTakesNoTextFromADropTheMenuOrTheSelection) {
+    const MessagesScope messages;
+    const std::string stored = "^AOLD^112^BOLD^234";
+    TStringList record = recordOf({{920, "TEST"}, {910, stored.c_str()}});
+    QApplication::clipboard()->setText(QStringLiteral("77"));
+    const bool selection = QApplication::clipboard()->supportsSelection();
+    std::vector<std::string> results;
+    whenShown([] { return WSForm; },
+              [&] {
+                  for (const bool advEntry : {false, true}) {
+                      WsState().Settings.AdvEntry = advEntry;
+                      whenShown(
+                          [] { return WSSForm; },
+                          [&] {
+                              TWSSForm &form = *WSSForm;
+                              for (int row = 1; row <= 4; ++row) {
+                                  const std::string where = "row " + std::to_string(row) +
+                                                            (advEntry ? " with AdvEntry" : "");
+                                  form.WSSStringGrid->setCurrentCell(row, 1);
+                                  ASSERT_EQ(form.CurrentRow(), row) << where;
+                                  QLineEdit *edit = form.WSSVarMask->isVisible() ? form.WSSVarMask
+                                                                                 : form.WSSVarEdit;
+                                  ASSERT_TRUE(edit->isVisible()) << where;
+                                  const bool locked = advEntry || row <= 2;
+                                  const QString before = form.RowValue(row);
+
+                                  // At the first character: a mask edit takes nothing
+                                  // after its last slot.
+                                  const QPoint at(3, edit->height() / 2);
+                                  QMimeData data;
+                                  data.setText(QStringLiteral("55"));
+                                  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton,
+                                                        Qt::NoModifier);
+                                  QApplication::sendEvent(edit, &enter);
+                                  QDropEvent drop(QPointF(at), Qt::CopyAction, &data,
+                                                  Qt::LeftButton, Qt::NoModifier);
+                                  QApplication::sendEvent(edit, &drop);
+                                  const QString afterDrop = form.RowValue(row);
+
+                                  // F8 prepares and opens the menu over the editor.
+                                  edit->setCursorPosition(0);
+                                  form.WSSVarEditKeyDown(Qt::Key_F8, Qt::NoModifier);
+                                  const bool pasteOffered =
+                                      WSForm->EntryInsertMenuItem->isEnabled();
+                                  if (pasteOffered)
+                                      WSForm->EntryInsertMenuItem->trigger();
+                                  WSForm->EntryPopupMenu->hide();
+                                  const QString afterMenu = form.RowValue(row);
+
+                                  if (selection) {
+                                      QApplication::clipboard()->setText(QStringLiteral("88"),
+                                                                         QClipboard::Selection);
+                                      QTest::mouseClick(edit, Qt::MiddleButton, Qt::NoModifier, at);
+                                  }
+                                  if (locked) {
+                                      edit->setCursorPosition(0);
+                                      press(edit, Qt::Key_K, Qt::ControlModifier);
+                                      press(edit, Qt::Key_U, Qt::ControlModifier);
+                                      EXPECT_FALSE(pasteOffered) << where;
+                                      EXPECT_EQ(form.RowValue(row), before) << where;
+                                  } else {
+                                      EXPECT_NE(afterDrop, before) << where;
+                                      EXPECT_TRUE(pasteOffered) << where;
+                                      EXPECT_NE(afterMenu, afterDrop) << where;
+                                  }
+                              }
+                              form.OKBitBtn->click();
+                          });
+                      TPickerCall call;
+                      call.SubWorksheet = "TPDROP.wss";
+                      call.FieldTag = 910;
+                      call.Occurrence = 1;
+                      call.Database = "KVCAT";
+                      OpenPicker(TPickerKind::SubfieldEditor, call, WSForm);
+                      const std::string field = GetFieldValue(
+                          WsState().Record, FindFieldOccurrence(WsState().Record, 910, 1), "");
+                      results.push_back(GetSubfield(field, "A") + "|" + GetSubfield(field, "1"));
+                      if (advEntry)
+                          results.push_back(field);
+                      // The next round starts from the stored occurrence again.
+                      StoreFieldOccurrence(WsState().Record, 910, 1, stored);
+                  }
+                  WsState().Settings.AdvEntry = false;
+                  WSForm->done(kWsExit);
+              });
+    library_->WsEditRecords("kvcat", "TESTSUB", "", record, QString());
+    EXPECT_EQ(results, (std::vector<std::string>{"OLD|12", "OLD|12", stored}));
+    QApplication::clipboard()->clear();
 }
 
 // Esc on a changed radio row or mask row (cell) of the library's subfield
@@ -1765,10 +1837,11 @@ TEST_F(SubfieldEditorsTest, EscInTheRecordEditorsMaskLineUndoesItsTyping) {
 // The tests above on a real X display with a window manager, where the focus
 // goes as on a user's desktop.
 TEST(SubfieldEditorsUnderAWindowManager, MaskRowsTakeDigitsAndEscRestoresOneRow) {
-    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
-        QStringLiteral("SubfieldEditorsTest.DigitsTypedIntoAMaskRowArrive:"
-                       "SubfieldEditorsTest.EscRestoresOneRowAndKeepsTheOthers:"
-                       "SubfieldEditorsTest.EscInTheRecordEditorsMaskLineUndoesItsTyping"));
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(QStringLiteral(
+        "SubfieldEditorsTest.DigitsTypedIntoAMaskRowArrive:"
+        "SubfieldEditorsTest.EscRestoresOneRowAndKeepsTheOthers:"
+        "SubfieldEditorsTest.EscInTheRecordEditorsMaskLineUndoesItsTyping:"
+        "SubfieldEditorsTest.AProtectedRowTakesNoTextFromADropTheMenuOrTheSelection"));
 }
 
 // A new row or occurrence stores the status its checked button shows (the

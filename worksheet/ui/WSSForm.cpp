@@ -58,6 +58,18 @@ bool wssFormRequestRunning() {
     return WaitForm && WaitForm->RequestRunning();
 }
 
+// Qt's own editing keys that remove or replace text (on X11 Ctrl+K, Ctrl+U
+// and the word deletions besides the usual ones).
+bool deletesText(const QKeyEvent *key) {
+    for (const QKeySequence::StandardKey sequence :
+         {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Delete, QKeySequence::Backspace,
+          QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine,
+          QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord})
+        if (key->matches(sequence))
+            return true;
+    return false;
+}
+
 // The extension of a binary value's file: its subfield A, Latin letters upper-cased.
 std::string binaryExtension(const std::string &field) {
     return asciiUpperCase(GetSubfield(field, "A"));
@@ -630,6 +642,16 @@ void TWSSForm::placeEditor() {
     const QRect rect = follow_->ShownPart(1, row);
     const int mode = SubfieldLines.Mode(row - 1);
     const std::string &parameter = SubfieldLines.Entry(row - 1, kSubfieldParameter);
+    // A protected row changes only through its tool: its editors take no text
+    // from editing keys, drops or a pasted selection (the key filter opens the
+    // tool for a typed character). A mask row that only [Main] AdvEntry
+    // protects still takes typed digits, so its mask edit stays writable and
+    // the guard and the key filter refuse the rest.
+    const bool locked = rowProtected(row);
+    LockCellEditorToTool(WSSVarEdit, locked, locked);
+    LockCellEditorToTool(WSSVarMask,
+                         locked && TypedCharacterRefused(SubfieldLines.Protected[row - 1], true),
+                         locked);
     if (mode == 7) {
         // A new occurrence shows its first code checked and takes it; taken
         // so, it stores nothing by itself (WithoutLoneTakenCodes).
@@ -644,10 +666,6 @@ void TWSSForm::placeEditor() {
     } else if (mode == 9) {
         mask_ = TEditMask(AnsiToWide(parameter));
         PlaceMaskValue(WSSVarMask, mask_, RowValue(row));
-        LockCellEditorToTool(WSSVarMask,
-                             rowProtected(row) &&
-                                 TypedCharacterRefused(SubfieldLines.Protected[row - 1], true),
-                             rowProtected(row));
         WSSVarMask->show();
         WSSVarMask->raise();
     } else {
@@ -679,8 +697,6 @@ void TWSSForm::placeEditor() {
             WSSVarImage->hide();
             WSSVarEdit->show();
             WSSVarEdit->setText(RowValue(row));
-            // A protected row changes only through its tool.
-            LockCellEditorToTool(WSSVarEdit, rowProtected(row), rowProtected(row));
             PanelWSSVarEdit->show();
             PanelWSSVarEdit->raise();
         }
@@ -1001,6 +1017,13 @@ void TWSSForm::openContextMenu(QWidget *editor, const QPoint &at) {
         return;
     WSForm->SetMenuClients(WSForm->TableMenuClient(), this);
     WSForm->EntryPopupMenuPopup(editor);
+    // A protected mask row takes typed digits at most: its menu writes
+    // nothing into it either (a protected text row's menu is made so).
+    if (editor == WSSVarMask && rowProtected(CurrentRow()))
+        for (QAction *item :
+             {WSForm->EntryInsertMenuItem, WSForm->EntryCutMenuItem, WSForm->EntryDeleteMenuItem,
+              WSForm->EntryCutAllMenuItem, WSForm->EntryDeleteAllMenuItem})
+            item->setEnabled(false);
     WSForm->EntryPopupMenu->popup(editor->mapToGlobal(at));
 }
 
@@ -1045,6 +1068,8 @@ bool TWSSForm::eventFilter(QObject *watched, QEvent *event) {
     if ((watched == WSSVarEdit || watched == WSSVarMask) && type == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (WSSVarEditKeyDown(key->key(), key->modifiers()))
+            return true;
+        if (rowProtected(CurrentRow()) && deletesText(key))
             return true;
         // A character typed in a row of a menu or a dictionary opens the prompt.
         const QString text = key->text();
