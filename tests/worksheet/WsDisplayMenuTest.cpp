@@ -74,6 +74,10 @@ KV_WEB_ENGINE_TEST_BINARY()
 
 namespace {
 
+// The web engine's first page: long on a machine busy with several sanitizer
+// builds (its render process starts then).
+constexpr int kFirstPageWaitMs = 60000;
+
 QString windowWsLine(const QString &tag, const QString &name, const QString &rep = "0") {
     return QStringList{tag, name, rep, "0", "0", "", "", "help", "", ""}.join("\n") + "\n";
 }
@@ -394,7 +398,7 @@ TEST_F(WsWindowTest, HtmlOutputAndServerFilesGoToTheBrowser) {
             [] {
                 return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
             },
-            20000);
+            kFirstPageWaitMs);
         html = WSForm->DisplayIsHtml &&
                WSForm->DisplayStack->currentWidget() == WSForm->DisplayWebBrowser;
         // Only the left button's double click takes the word it selects (the
@@ -440,7 +444,7 @@ TEST_F(WsWindowTest, TheDisplayDrawsBarcodesWithTheIniSettings) {
             [] {
                 return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
             },
-            20000);
+            kFirstPageWaitMs);
     });
     LoadNavigatorSettings(TIniFile(), TIniFile());
     EXPECT_TRUE(loaded);
@@ -953,7 +957,7 @@ TEST_F(WsWindowTest, MisspeltWordsOfTheDisplayAreMarkedGreen) {
             [] {
                 return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
             },
-            20000));
+            kFirstPageWaitMs));
         QString html;
         bool done = false;
         WSForm->DisplayWebBrowser->page()->toHtml([&](const QString &text) {
@@ -983,7 +987,7 @@ TEST_F(WsWindowTest, TheEditorKeepsItsModalWindowWhenItsDisplayFirstShowsAPage) 
             [] {
                 return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
             },
-            20000));
+            kFirstPageWaitMs));
         EXPECT_EQ(WSForm->windowHandle(), shown) << "the editor's window was built anew";
         EXPECT_EQ(WSForm->windowHandle()->modality(), Qt::ApplicationModal);
     });
@@ -1020,7 +1024,7 @@ TEST_F(WsWindowTest, AfterTheDisplaysRendererDiedTheNextRecordIsShownWhole) {
             [] {
                 return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
             },
-            20000));
+            kFirstPageWaitMs));
         dead = WSForm->DisplayWebBrowser->page()->renderProcessPid();
         ASSERT_GT(dead, 0);
         ::kill(static_cast<pid_t>(dead), SIGKILL);
