@@ -32,8 +32,9 @@ private:
     int id_;
 };
 
-// The Windows language identifier of a locale's keyboard layout: those a Russian
-// library meets; others only need to differ from US English (0).
+// The Windows language identifier of a locale's keyboard layout (the
+// language's usual variant; English other than American is British); 0 for a
+// language the table does not hold.
 int keyboardLanguageId(const QLocale &locale);
 
 // The Windows language identifier of an X keyboard layout: the layout names of

@@ -474,6 +474,9 @@ void TTBIForm::placeEditor() {
     case 9:
         mask_ = TEditMask(AnsiToWide(parameter));
         PlaceMaskValue(TBIVarMask, mask_, value);
+        // A protected cell's mask edit still takes typed characters, but no
+        // dropped or selection-pasted text (its keys and menu are filtered).
+        LockCellEditorToTool(TBIVarMask, false, cellProtected(column));
         TBIVarMask->show();
         TBIVarMask->raise();
         break;
@@ -484,7 +487,7 @@ void TTBIForm::placeEditor() {
                                table_.Worksheet().Entry(column - 1, kSubfieldResultFormat), true));
         // A protected cell takes values from its tool and the row above only:
         // the edit's own menu cannot cut, paste or delete there either.
-        TBIVarEdit->setReadOnly(cellProtected(column));
+        LockCellEditorToTool(TBIVarEdit, cellProtected(column), cellProtected(column));
         TBIVarEdit->setText(value);
         PanelTBIVarEdit->show();
         PanelTBIVarEdit->raise();
@@ -947,6 +950,8 @@ bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (TBIVarEditKeyDown(key->key(), key->modifiers()))
             return true;
+        if (watched == TBIVarMask && cellProtected(TBIStringGrid->Col()) && KeyDeletesText(key))
+            return true;
         // A character typed in a cell of a menu or a dictionary opens the prompt.
         const QString text = key->text();
         const int column = TBIStringGrid->Col();
@@ -955,6 +960,18 @@ bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
             !cellProtected(column))
             NewAdvTimer->start();
         return false;
+    }
+    // A protected cell's mask edit: its menu pastes, cuts and deletes nothing.
+    if (watched == TBIVarMask && event->type() == QEvent::ContextMenu &&
+        cellProtected(TBIStringGrid->Col())) {
+        // Made while the edit is read-only, the standard menu offers only
+        // what reads the text (copy, select all).
+        TBIVarMask->setReadOnly(true);
+        QMenu *menu = TBIVarMask->createStandardContextMenu();
+        TBIVarMask->setReadOnly(false);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
     }
     if (watched == TBIStringGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);

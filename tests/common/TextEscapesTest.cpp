@@ -1,7 +1,9 @@
 #include "common/TextEscapes.h"
+#include "common/CodePages.h"
 #include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,10 +170,38 @@ TEST(TextEscapes, AnXKeyboardGroupNamesItsLanguage) {
         int group, id;
     } cases[] = {
         {"us,ru", 0, 1033}, {"us,ru", 1, 1049}, {"ru,us", 0, 1049}, {"us(intl),ua", 1, 1058},
-        {"by", 0, 1059},    {"gb,ru", 0, 2057}, {"de,ru", 0, 0},    {"us,ru", 2, 0},
-        {"us", -1, 0},      {"", 0, 0},
+        {"by", 0, 1059},    {"gb,ru", 0, 2057}, {"de,ru", 0, 1031}, {"us,ru", 2, 0},
+        {"us", -1, 0},      {"", 0, 0},         {"us,xx", 1, 0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(xkbLayoutLanguageId(QString::fromLatin1(c.layouts), c.group), c.id)
             << c.layouts << " " << c.group;
+}
+
+// The character map follows every code page of its list from the X layout
+// or, without a desktop, from the system locale's language.
+TEST(TextEscapes, EveryListedCodePageHasAKeyboardLayout) {
+    const struct {
+        const char *layout;
+        QLocale locale;
+        int codePage;
+    } cases[] = {
+        {"ru", QLocale(QLocale::Russian), 1251},
+        {"de", QLocale(QLocale::German), 1252},
+        {"gb", QLocale(QLocale::English, QLocale::UnitedKingdom), 1252},
+        {"pl", QLocale(QLocale::Polish), 1250},
+        {"lt", QLocale(QLocale::Lithuanian), 1257},
+        {"lv", QLocale(QLocale::Latvian), 1257},
+        {"gr", QLocale(QLocale::Greek), 1253},
+        {"il", QLocale(QLocale::Hebrew), 1255},
+        {"ara", QLocale(QLocale::Arabic), 1256},
+        {"tr", QLocale(QLocale::Turkish), 1254},
+        {"bg", QLocale(QLocale::Bulgarian), 1251},
+    };
+    for (const auto &c : cases) {
+        const int fromX = xkbLayoutLanguageId(QString::fromLatin1(c.layout), 0);
+        EXPECT_EQ(AnsiCodePageOfLanguage(fromX), c.codePage) << c.layout;
+        EXPECT_EQ(keyboardLanguageId(c.locale), fromX) << c.layout;
+    }
+    EXPECT_EQ(keyboardLanguageId(QLocale(QLocale::English, QLocale::UnitedStates)), 1033);
 }

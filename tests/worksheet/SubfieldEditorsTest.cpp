@@ -41,6 +41,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
@@ -1737,6 +1738,74 @@ TEST_F(SubfieldEditorsTest, AProtectedRowTakesNoTextFromADropTheMenuOrTheSelecti
     QApplication::clipboard()->clear();
 }
 
+// The table input alike: a protected column's cells change only through
+// their tools (a protected mask cell still takes typed digits). A drop, the
+// selection's middle-button paste, the mask edit's menu and Qt's deleting
+// keys bring them nothing; the open columns take the drop.
+TEST_F(SubfieldEditorsTest, AProtectedColumnOfTheTableInputTakesNoDroppedText) {
+    const std::string stored = "^AOLD^112^BOLD^234";
+    WsState().Record = recordOf({{910, stored.c_str()}});
+    const bool selection = QApplication::clipboard()->supportsSelection();
+    std::vector<std::string> menus;
+    whenShown(
+        [] { return TBIForm; },
+        [&] {
+            TTBIForm &form = *TBIForm;
+            for (int column = 1; column <= 4; ++column) {
+                form.EnterCell(column, 1);
+                const bool mask = form.TBIVarMask->isVisible();
+                QLineEdit *edit = mask ? form.TBIVarMask : form.TBIVarEdit;
+                ASSERT_TRUE(edit->isVisible()) << column;
+                const QPoint at(3, edit->height() / 2);
+                QMimeData data;
+                data.setText(QStringLiteral("55"));
+                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(edit, &enter);
+                QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(edit, &drop);
+                if (selection) {
+                    QApplication::clipboard()->setText(QStringLiteral("88"), QClipboard::Selection);
+                    QTest::mouseClick(edit, Qt::MiddleButton, Qt::NoModifier, at);
+                }
+                if (column <= 2) {
+                    edit->setCursorPosition(0);
+                    press(edit, Qt::Key_K, Qt::ControlModifier);
+                    press(edit, Qt::Key_U, Qt::ControlModifier);
+                }
+                if (mask) {
+                    QApplication::clipboard()->setText(QStringLiteral("77"));
+                    QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+                    QApplication::sendEvent(edit, &request);
+                    // The edit's menu is its child while it shows.
+                    QMenu *menu = nullptr;
+                    for (QMenu *child : edit->findChildren<QMenu *>())
+                        if (child->isVisible())
+                            menu = child;
+                    std::string enabled = menu ? "menu:" : "no menu";
+                    for (QAction *item : menu ? menu->actions() : QList<QAction *>())
+                        if (item->isEnabled() && !item->isSeparator())
+                            enabled +=
+                                " " + item->text().remove(u'&').section(u'\t', 0, 0).toStdString();
+                    menus.push_back(enabled);
+                    if (menu)
+                        menu->close();
+                }
+            }
+            form.OKBitBtn->click();
+        });
+    openTableInput("TPDROP.wss");
+    const std::vector<std::string> field = occurrences(WsState().Record, 910);
+    ASSERT_EQ(field.size(), 1u);
+    EXPECT_EQ(GetSubfield(field[0], "A"), "OLD");
+    EXPECT_EQ(GetSubfield(field[0], "1"), "12");
+    EXPECT_NE(GetSubfield(field[0], "B"), "OLD");
+    EXPECT_NE(GetSubfield(field[0], "2"), "34");
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[0], "menu: Select All");
+    EXPECT_NE(menus[1].find("Paste"), std::string::npos) << menus[1];
+    QApplication::clipboard()->clear();
+}
+
 // Esc on a changed radio row or mask row (cell) of the library's subfield
 // editor and table input gives that row its value back and the editor stays
 // open: what was typed in another row is kept and stored by OK.
@@ -1837,11 +1906,12 @@ TEST_F(SubfieldEditorsTest, EscInTheRecordEditorsMaskLineUndoesItsTyping) {
 // The tests above on a real X display with a window manager, where the focus
 // goes as on a user's desktop.
 TEST(SubfieldEditorsUnderAWindowManager, MaskRowsTakeDigitsAndEscRestoresOneRow) {
-    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(QStringLiteral(
-        "SubfieldEditorsTest.DigitsTypedIntoAMaskRowArrive:"
-        "SubfieldEditorsTest.EscRestoresOneRowAndKeepsTheOthers:"
-        "SubfieldEditorsTest.EscInTheRecordEditorsMaskLineUndoesItsTyping:"
-        "SubfieldEditorsTest.AProtectedRowTakesNoTextFromADropTheMenuOrTheSelection"));
+    KV_EXPECT_PASSED_UNDER_A_WINDOW_MANAGER(
+        QStringLiteral("SubfieldEditorsTest.DigitsTypedIntoAMaskRowArrive:"
+                       "SubfieldEditorsTest.EscRestoresOneRowAndKeepsTheOthers:"
+                       "SubfieldEditorsTest.EscInTheRecordEditorsMaskLineUndoesItsTyping:"
+                       "SubfieldEditorsTest.AProtectedRowTakesNoTextFromADropTheMenuOrTheSelection:"
+                       "SubfieldEditorsTest.AProtectedColumnOfTheTableInputTakesNoDroppedText"));
 }
 
 // A new row or occurrence stores the status its checked button shows (the

@@ -109,6 +109,16 @@ void LockCellEditorToTool(QLineEdit *edit, bool typingRefused, bool pastesRefuse
     edit->setAcceptDrops(!guard->refused);
 }
 
+bool KeyDeletesText(const QKeyEvent *key) {
+    for (const QKeySequence::StandardKey sequence :
+         {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Delete, QKeySequence::Backspace,
+          QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine,
+          QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord})
+        if (key->matches(sequence))
+            return true;
+    return false;
+}
+
 int localizeLibraryForm(QWidget *form) {
     const TWsSettings &settings = WsState().Settings;
     LocalizeControlMy(form, MessageTable());

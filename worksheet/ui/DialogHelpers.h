@@ -10,6 +10,7 @@
 #include <Qt>
 #include <functional>
 
+class QKeyEvent;
 class QLineEdit;
 class QTextEdit;
 class QWidget;
@@ -53,6 +54,11 @@ bool ScanBarcode(QString &text);
 // middle-button paste. Values the tool gives are set by the code, which a
 // read-only edit still takes.
 void LockCellEditorToTool(QLineEdit *edit, bool typingRefused, bool pastesRefused);
+
+// True for Qt's own editing keys that remove or replace an edit's text: the
+// usual ones and, on X11, Ctrl+K, Ctrl+U and the word deletions. A protected
+// cell's writable mask edit refuses them.
+bool KeyDeletesText(const QKeyEvent *key);
 
 // Starts the command line as a new process, its words split as a shell would
 // split them but without a shell (no redirections, pipes or expansions). With

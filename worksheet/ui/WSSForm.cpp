@@ -58,18 +58,6 @@ bool wssFormRequestRunning() {
     return WaitForm && WaitForm->RequestRunning();
 }
 
-// Qt's own editing keys that remove or replace text (on X11 Ctrl+K, Ctrl+U
-// and the word deletions besides the usual ones).
-bool deletesText(const QKeyEvent *key) {
-    for (const QKeySequence::StandardKey sequence :
-         {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Delete, QKeySequence::Backspace,
-          QKeySequence::DeleteEndOfLine, QKeySequence::DeleteCompleteLine,
-          QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord})
-        if (key->matches(sequence))
-            return true;
-    return false;
-}
-
 // The extension of a binary value's file: its subfield A, Latin letters upper-cased.
 std::string binaryExtension(const std::string &field) {
     return asciiUpperCase(GetSubfield(field, "A"));
@@ -1069,7 +1057,7 @@ bool TWSSForm::eventFilter(QObject *watched, QEvent *event) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (WSSVarEditKeyDown(key->key(), key->modifiers()))
             return true;
-        if (rowProtected(CurrentRow()) && deletesText(key))
+        if (rowProtected(CurrentRow()) && KeyDeletesText(key))
             return true;
         // A character typed in a row of a menu or a dictionary opens the prompt.
         const QString text = key->text();
