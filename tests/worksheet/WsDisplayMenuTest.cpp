@@ -78,8 +78,9 @@ namespace {
 // builds (its render process starts then).
 constexpr int kFirstPageWaitMs = 60000;
 
-QString windowWsLine(const QString &tag, const QString &name, const QString &rep = "0") {
-    return QStringList{tag, name, rep, "0", "0", "", "", "help", "", ""}.join("\n") + "\n";
+QString windowWsLine(const QString &tag, const QString &name, const QString &rep = "0",
+                     const QString &mode = "0", const QString &param = "") {
+    return QStringList{tag, name, rep, "0", mode, param, "", "help", "", ""}.join("\n") + "\n";
 }
 
 class WsWindowTest : public ::testing::Test {
@@ -91,6 +92,11 @@ protected:
         data_->writeFile(db + "DISPWS.WS", "1\nОсновные\n3\n" + windowWsLine("920", "Вид") +
                                                windowWsLine("200", "Заглавие") +
                                                windowWsLine("700", "Автор", "1"));
+        // Picture lines, open and protected by the worksheet.
+        data_->writeFile(db + "PICWS.WS",
+                         "1\nПоля\n3\n" + windowWsLine("200", "Заглавие") +
+                             windowWsLine("953", "Картинка", "0", "12", "3,BMP|*.bmp") +
+                             windowWsLine("954", "Защищённая", "0", "!12", "3,BMP|*.bmp"));
         data_->writeFile(db + "PFT.MNU", "DRTF\nRTF\nDHTML\nHTML\n*****\n");
         data_->writeFile(db + "DRTF.pft", "'{\\rtf1\\ansi Заглавие: 'v200'\\par}'\n");
         data_->writeFile(db + "DHTML.pft", "'<html><body><b>'v200'</b></body></html>'\n");
@@ -147,7 +153,8 @@ protected:
     }
     // Edits the record with the display format, running the steps once the
     // window shows; the window is closed afterwards.
-    void edit(TStringList &record, const std::string &format, std::function<void()> steps) {
+    void edit(TStringList &record, const std::string &format, std::function<void()> steps,
+              const std::string &worksheet = "DISPWS") {
         auto *timer = new QTimer;
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, [timer, steps] {
@@ -160,7 +167,7 @@ protected:
                 WSForm->done(kWsExit);
         });
         timer->start();
-        library_->WsEditRecords("KVCAT", "DISPWS", format, record, QString());
+        library_->WsEditRecords("KVCAT", worksheet, format, record, QString());
     }
     static int requests() { return StrToIntOrZero(WaitForm->QueryNumber); }
     static TMyAdvStringGrid *grid() { return WSForm->CurrentGrid(); }
@@ -868,6 +875,49 @@ TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
     EXPECT_EQ(fieldsAfterNo, 1);
     // The two 700 fields come back; the buffer's old title and empty 900 too.
     EXPECT_EQ(fieldsAfterYes, 5);
+}
+
+// A picture on the clipboard goes into a picture line through the menu's
+// insert, protected or not; the post keeps it in the record.
+TEST_F(WsWindowTest, AMenuInsertedPictureReachesTheRecordOnAProtectedPictureLine) {
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const struct {
+        const char *row;
+        int tag;
+        bool advEntry;
+    } cases[] = {{"Картинка", 953, false}, {"Картинка", 953, true}, {"Защищённая", 954, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + (c.advEntry ? " with AdvEntry" : ""));
+        WsState().Settings.AdvEntry = c.advEntry;
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 200, -1, "Заглавие");
+        bool enabled = false;
+        QString cell;
+        std::string stored;
+        edit(
+            record, "DRTF",
+            [&] {
+                WSForm->GoToRow(rowOf(QString::fromUtf8(c.row)));
+                QApplication::processEvents();
+                QApplication::clipboard()->setImage(picture);
+                WSForm->EntryPopupMenuPopup(WSForm->WSVarEdit);
+                enabled = WSForm->EntryInsertMenuItem->isEnabled();
+                if (enabled)
+                    WSForm->EntryInsertMenuItem->trigger();
+                cell = WSForm->WSVarEdit->text();
+                WSForm->PostCellToRecord();
+                const int f = FindFieldOccurrence(WsState().Record, c.tag, 1);
+                if (f > 0)
+                    stored = WsState().Record[f + 3];
+            },
+            "PICWS");
+        EXPECT_TRUE(enabled);
+        EXPECT_TRUE(cell.startsWith(QStringLiteral("BM"))) << cell.left(12).toStdString();
+        EXPECT_EQ(stored, cell.toStdString());
+    }
+    QApplication::clipboard()->clear();
 }
 
 // "Выделить..." asks the value-choice window for a line of the marks menu

@@ -342,6 +342,10 @@ void TWSForm::EntryInsertMenuItemClick() {
         edit->selectAll();
         edit->insert(
             QString::fromLatin1(UrlEncodeText(std::string_view(bytes.constData(), bytes.size()))));
+        // The picture is a value the line takes, as its tool's value is: a
+        // protected picture line keeps it when the cell is posted.
+        if (edit == WSVarEdit)
+            cellEdited();
         return;
     }
     QString text = clip->text();
