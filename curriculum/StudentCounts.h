@@ -7,6 +7,7 @@
 #include "curriculum/CurriculumTrees.h"
 
 #include <string>
+#include <utility>
 
 struct TCountSettings {
     std::string VuzDb = "VUZ";
@@ -30,7 +31,12 @@ struct TStudentLabels {
 
 class TStudentCounter {
 public:
+    TStudentCounter() = default;
     explicit TStudentCounter(TCountSettings settings) : settings_(std::move(settings)) {}
+    // The settings the next counts follow. The curriculum window gives them
+    // at every click, so that a change of the workstation's settings during
+    // the session counts from the new source at once.
+    void SetSettings(TCountSettings settings) { settings_ = std::move(settings); }
     // The labels for a node of a form-of-study tree of the form (UTF-8).
     TStudentLabels Count(const TCurriculumNode &node, const std::string &form);
     // The number shown for the speciality selected last; emptied by a

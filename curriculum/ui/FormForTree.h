@@ -243,7 +243,9 @@ private:
     TEntryForms *entryForms_ = nullptr;
     TRecordViewer *viewer_ = nullptr;
     ProtocolPresenter presentProtocol_;
-    std::unique_ptr<TStudentCounter> counter_;
+    // Keeps the last speciality's number between clicks; its settings are
+    // read again at every click.
+    TStudentCounter counter_;
     // Node records stay while the window exists; tree items hold their index.
     std::vector<std::unique_ptr<TCurriculumNode>> nodes_;
     // Set while the window itself changes items, so that no mark follows.

@@ -231,17 +231,17 @@ void TFormForTree::TreeView11Click() {
     }
     if (node->Kind == TNodeKind::Faculty)
         TransferFaculty = UpperCaseUtf8(node->Fak.Faculty);
-    if (!counter_) {
-        TCountSettings settings;
-        settings.VuzDb = state_.Settings.Text(Key("NameVUZ"));
-        settings.RdrDb = state_.Settings.Text(Key("NameRdr"));
-        settings.AccessRDR = state_.Settings.On(Key("AccessRDR"));
-        settings.AccessRdrTotal = state_.Settings.On(Key("AccessRdrTotal"));
-        settings.DefaultModeSpec = state_.Settings.Text(Key("DefaultModeSpec"));
-        counter_ = std::make_unique<TStudentCounter>(settings);
-    }
+    // Read at every click: the personal settings may switch the readers
+    // database on or off while the window lives.
+    TCountSettings settings;
+    settings.VuzDb = state_.Settings.Text(Key("NameVUZ"));
+    settings.RdrDb = state_.Settings.Text(Key("NameRdr"));
+    settings.AccessRDR = state_.Settings.On(Key("AccessRDR"));
+    settings.AccessRdrTotal = state_.Settings.On(Key("AccessRdrTotal"));
+    settings.DefaultModeSpec = state_.Settings.Text(Key("DefaultModeSpec"));
+    counter_.SetSettings(std::move(settings));
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TStudentLabels labels = counter_->Count(*node, CurrentForm());
+    const TStudentLabels labels = counter_.Count(*node, CurrentForm());
     QApplication::restoreOverrideCursor();
     Label3->setText(QString::fromStdString(labels.Subject));
     LabelNumbStud->setText(QString::fromStdString(labels.Number));

@@ -872,6 +872,42 @@ TEST_F(FormForTreeTest, StudentsEntryButtonWaitsForASpecialityOnTheFacultyPage) 
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
 }
 
+// The personal settings may switch the readers database on or off while the
+// window lives: the next click counts from the source the settings name now,
+// as a fresh window would.
+TEST_F(FormForTreeTest, CountsFollowTheSettingsOfEachClick) {
+    form_->show();
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    fit->setExpanded(true);
+    QTreeWidgetItem *first = fit->child(0);
+    first->setExpanded(true);
+    QTreeWidgetItem *bachelors = first->child(1);
+    struct Step {
+        QTreeWidgetItem *node;
+        bool accessRdr;
+        bool accessRdrTotal;
+        std::string number;
+    };
+    const Step steps[] = {
+        {bachelors, true, true, "5"},   // the readers
+        {bachelors, false, true, "35"}, // the contingents' 68^Z added up
+        {bachelors, true, true, "5"},   // and back
+        {first, true, true, "10"},
+        {first, true, false, "-"}, // semesters are not counted without the totals
+        {bachelors, true, false, "5"},
+    };
+    for (const Step &step : steps) {
+        state_.Settings.SetOn(Key("AccessRDR"), step.accessRdr);
+        state_.Settings.SetOn(Key("AccessRdrTotal"), step.accessRdrTotal);
+        tree->setCurrentItem(step.node);
+        form_->TreeView11Click();
+        EXPECT_EQ(form_->LabelNumbStud->text().toStdString(), step.number)
+            << step.node->text(0).toStdString() << " AccessRDR " << step.accessRdr
+            << " AccessRdrTotal " << step.accessRdrTotal;
+    }
+}
+
 TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     form_->show();
     QListWidget *faculties = form_->ListBoxFak;
