@@ -111,13 +111,20 @@ TMultiMnuFormMy::TMultiMnuFormMy(QWidget *parent) : QDialog(parent) {
 
     SelectForm = new TMultiMNUSelectFormMy(this);
     SelectForm->OnDelete = [this](const std::string &code) {
-        for (int r = 1; r < MNUStringGrid->RowCount(); ++r) {
-            if (WideToAnsi(MNUStringGrid->Cells(1, r)) == code)
-                MNUStringGrid->SetCellText(0, r, QStringLiteral("0"));
-        }
+        // One value goes, and one ticked row of its code with it: a menu may
+        // hold a code twice, and the ticks must still match the values kept.
         const int i = SelectedValues.IndexOf(code);
-        if (i >= 0)
+        if (i >= 0) {
+            const std::string upper = cp1251UpperCase(SelectedValues[i]);
             SelectedValues.Delete(i);
+            for (int r = 1; r <= static_cast<int>(rows_.size()); ++r) {
+                if (MNUStringGrid->Cells(0, r) == QStringLiteral("1") &&
+                    cp1251UpperCase(WideToAnsi(MNUStringGrid->Cells(1, r))) == upper) {
+                    MNUStringGrid->SetCellText(0, r, QStringLiteral("0"));
+                    break;
+                }
+            }
+        }
         updateSelectedCaption();
         SelectForm->Fill(SelectedValues);
     };

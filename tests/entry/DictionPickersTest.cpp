@@ -488,6 +488,45 @@ TEST_F(DictionPickers, TheTickedCodesListRemovesEverySelectedCode) {
     EXPECT_TRUE(menu.SelectedBitBtn->text().endsWith(QStringLiteral("(1)")));
 }
 
+// A menu holding a code twice: the ticked codes list removes one value per
+// deleted line and unticks one row for it, so the ticks match the values kept.
+TEST_F(DictionPickers, TheTickedCodesListUnticksOneRowPerDeletedEqualCode) {
+    putFile("dup.mnu", "A\nПервый\nA\nВторой\nB\nТретий");
+    TMultiMnuFormMy menu;
+    menu.CurrentDatabase = [] { return std::string("VUZ"); };
+    menu.InputParam = "dup.mnu";
+    menu.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.MNUStringGrid->Cells(1, 3) == "B"; }));
+    const auto ticks = [&] {
+        std::string t;
+        for (int row : {1, 2, 3})
+            t += menu.MNUStringGrid->Cells(0, row).toStdString();
+        return t;
+    };
+    const auto deleteListItems = [&](std::initializer_list<int> items) {
+        menu.SelectForm->Fill(menu.SelectedValues);
+        for (int i : items)
+            menu.SelectForm->MNUSelectListBox->item(i)->setSelected(true);
+        menu.SelectForm->DeleteBitBtn->click();
+    };
+    for (int row : {1, 2, 3})
+        menu.ToggleRow(row);
+    deleteListItems({0});
+    EXPECT_EQ(menu.SelectedValues.Text(), "A\r\nB\r\n");
+    EXPECT_EQ(ticks(), "011");
+    EXPECT_TRUE(menu.SelectedBitBtn->text().endsWith(QStringLiteral("(2)")));
+    // Ticking the freed row again gives the code twice, not three times.
+    menu.ToggleRow(1);
+    EXPECT_EQ(menu.SelectedValues.Text(), "A\r\nB\r\nA\r\n");
+    EXPECT_EQ(ticks(), "111");
+    // Both equal lines at once untick both rows.
+    deleteListItems({0, 2});
+    EXPECT_EQ(menu.SelectedValues.Text(), "B\r\n");
+    EXPECT_EQ(ticks(), "001");
+    EXPECT_EQ(menu.SelectForm->MNUSelectListBox->count(), 1);
+    menu.hide();
+}
+
 TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
     putFile("Kinds.tre", "A: первый\n\tAA: внутри\nB: второй\n: пустой\n");
     TMultiTreFormMy picker;
