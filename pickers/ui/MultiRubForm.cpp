@@ -7,6 +7,7 @@
 #include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Rubricator.h"
+#include "worksheet/ValueToolLogic.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -365,7 +366,7 @@ void TMultiRubForm::RunFragmentSearch(const QString &keys) {
     RubFragCheckListBox->clear();
     const std::vector<TRubricHit> hits =
         SearchRubrics(RubricatorDatabase,
-                      RubricFragmentExpression(keys.toStdString(), WsState().Settings.Morphology));
+                      RubFragmentExpression(keys.toStdString(), WsState().Settings.Morphology));
     for (const TRubricHit &hit : hits) {
         auto *item =
             new QListWidgetItem(QString::fromStdString(hit.DisplayText()), RubFragCheckListBox);
