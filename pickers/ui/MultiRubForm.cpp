@@ -134,7 +134,7 @@ TMultiRubForm::TMultiRubForm(QWidget *parent) : QDialog(parent) {
     layout->addWidget(RubTabbedNotebook, 1);
     layout->addLayout(bottom);
 
-    RubFragForm = new TRubFragForm(this);
+    RubFragForm = SharedRubFragForm();
     RubSelectForm = new TRubSelectForm(this);
     RubSeeAlsoForm = new TRubSeeAlsoForm(RubSelectForm, this);
     RubSelectForm->OnDeleted = [this](int mfn) {
