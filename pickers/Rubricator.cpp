@@ -1,10 +1,8 @@
 #include "pickers/Rubricator.h"
 
-#include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "common/ServerValues.h"
 #include "common/TextUtils.h"
-#include "common/WordEndings.h"
 #include "server/Commands.h"
 
 namespace {
@@ -33,36 +31,6 @@ int RubricCodeLevel(const std::string &code) {
 // is left out of it.
 TSearchQuery RubricLevelExpression(const std::string &code) {
     return TSearchQuery::Lenient("G=", code);
-}
-
-TSearchQuery RubricFragmentExpression(const std::string &keys, bool morphology) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start < keys.size()) {
-        const std::size_t blank = keys.find(' ', start);
-        if (blank == std::string::npos) {
-            words.push_back(keys.substr(start));
-            break;
-        }
-        words.push_back(keys.substr(start, blank - start));
-        start = blank + 1;
-    }
-    TSearchQuery expression;
-    for (const std::string &word : words) {
-        TSearchQuery term;
-        if (morphology) {
-            term = TSearchQuery::Lenient({}, word, TTermForm::Morphology);
-        } else {
-            std::string stem = Utf8ToAnsiText(word);
-            const int cut = GetRussianEndingLength(stem);
-            if (cut > 0 && cut <= static_cast<int>(stem.size()))
-                stem.resize(stem.size() - cut);
-            term = TSearchQuery::Lenient({}, AnsiToUtf8Text(stem),
-                                         stem.size() > 3 ? TTermForm::Truncated : TTermForm::Exact);
-        }
-        expression *= term;
-    }
-    return expression;
 }
 
 TSearchQuery RubricSeeAlsoExpression(const TStringList &record) {

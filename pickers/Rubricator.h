@@ -16,12 +16,6 @@ int RubricCodeLevel(const std::string &code);
 // double quotes, for the first level).
 TSearchQuery RubricLevelExpression(const std::string &code);
 
-// The expression of a fragment search: the key terms (UTF-8) split at each
-// blank; with morphology each word followed by "@", without it the word's
-// Russian ending cut and "$" appended to a stem longer than 3 characters;
-// each term in double quotes, joined by "*".
-TSearchQuery RubricFragmentExpression(const std::string &keys, bool morphology);
-
 // The expression of a rubric's see-also list: its field 20 occurrences up to
 // the first missing or empty one, each in double quotes, joined by "+"; empty
 // when there is none.

@@ -243,11 +243,21 @@ int RubJumpScan(const std::vector<std::string> &codes, const std::string &search
 }
 
 TSearchQuery RubFragmentExpression(const std::string &textUtf8, bool morphology) {
-    TSearchQuery expression;
+    // Words between blanks; a leading blank or two in a row give an empty
+    // word, a trailing blank none.
+    std::vector<std::string> words;
     std::size_t start = 0;
-    for (;;) {
+    while (start < textUtf8.size()) {
         const std::size_t blank = textUtf8.find(' ', start);
-        std::string word = textUtf8.substr(start, blank - start);
+        if (blank == std::string::npos) {
+            words.push_back(textUtf8.substr(start));
+            break;
+        }
+        words.push_back(textUtf8.substr(start, blank - start));
+        start = blank + 1;
+    }
+    TSearchQuery expression;
+    for (const std::string &word : words) {
         // A look-up that only shows: what cannot stand in a term is left out.
         TSearchQuery term;
         if (morphology) {
@@ -261,9 +271,6 @@ TSearchQuery RubFragmentExpression(const std::string &textUtf8, bool morphology)
                                          stem.size() > 3 ? TTermForm::Truncated : TTermForm::Exact);
         }
         expression *= term;
-        if (blank == std::string::npos)
-            break;
-        start = blank + 1;
     }
     return expression;
 }

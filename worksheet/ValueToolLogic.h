@@ -123,9 +123,12 @@ bool RubJumpApplies(const std::string &search);
 // equal code (equal true), else the item before the first greater one, else
 // the last item. -1 for an empty list.
 int RubJumpScan(const std::vector<std::string> &codes, const std::string &search, bool &equal);
-// The fragment search's expression: each blank-separated word a quoted term,
-// the word + "@" with morphology, else its stem (the Russian ending cut,
-// "$" after a stem of more than 3 characters); terms joined by "*".
+// The fragment search's expression, for the rubricator page and the
+// rubricator picker alike: the key terms (UTF-8) split at each blank (a
+// leading blank or two in a row give an empty word, a trailing blank none),
+// each word a quoted term, the word + "@" with morphology, else its stem (the
+// Russian ending cut, "$" after a stem of more than 3 characters); terms
+// joined by "*".
 TSearchQuery RubFragmentExpression(const std::string &textUtf8, bool morphology);
 // The fields of a rubric hit (the search answer's line read with TextToRecord,
 // fields after its return code, MFN and version lines): every occurrence of

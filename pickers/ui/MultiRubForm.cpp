@@ -7,6 +7,7 @@
 #include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Rubricator.h"
+#include "worksheet/ValueToolLogic.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/DialogHelpers.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -133,7 +134,7 @@ TMultiRubForm::TMultiRubForm(QWidget *parent) : QDialog(parent) {
     layout->addWidget(RubTabbedNotebook, 1);
     layout->addLayout(bottom);
 
-    RubFragForm = new TRubFragForm(this);
+    RubFragForm = SharedRubFragForm();
     RubSelectForm = new TRubSelectForm(this);
     RubSeeAlsoForm = new TRubSeeAlsoForm(RubSelectForm, this);
     RubSelectForm->OnDeleted = [this](int mfn) {
@@ -365,7 +366,7 @@ void TMultiRubForm::RunFragmentSearch(const QString &keys) {
     RubFragCheckListBox->clear();
     const std::vector<TRubricHit> hits =
         SearchRubrics(RubricatorDatabase,
-                      RubricFragmentExpression(keys.toStdString(), WsState().Settings.Morphology));
+                      RubFragmentExpression(keys.toStdString(), WsState().Settings.Morphology));
     for (const TRubricHit &hit : hits) {
         auto *item =
             new QListWidgetItem(QString::fromStdString(hit.DisplayText()), RubFragCheckListBox);

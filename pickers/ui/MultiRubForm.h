@@ -43,7 +43,7 @@ public:
     QLabel *FindKeyLabel;
     QLineEdit *FindKeyEdit;
 
-    TRubFragForm *RubFragForm;
+    TRubFragForm *RubFragForm; // the library's one key-terms dialog, not owned
     TRubSelectForm *RubSelectForm;
     TRubSeeAlsoForm *RubSeeAlsoForm;
 

@@ -11,6 +11,7 @@
 #include "server/Commands.h"
 #include "worksheet/ui/DialogHelpers.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -70,6 +71,16 @@ void TRubFragForm::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     KeyEdit->setFocus();
     KeyEdit->selectAll();
+}
+
+TRubFragForm *SharedRubFragForm() {
+    static TRubFragForm *form = nullptr;
+    if (!form) {
+        form = new TRubFragForm;
+        QObject::connect(form, &QObject::destroyed, [] { form = nullptr; });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, form, &QObject::deleteLater);
+    }
+    return form;
 }
 
 // The key terms' edit has the search edits' hot keys (F6, F7, F12).

@@ -28,6 +28,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
+// The one key-terms dialog of the library, made on first use and kept until
+// the application ends: the rubricator picker and the value-choice window's
+// rubricator page both show it, so the terms typed stay for the next fragment
+// search, whichever of them asks.
+TRubFragForm *SharedRubFragForm();
+
 // The selection: display texts (wide) with the rubrics' MFNs, in the order
 // they were ticked.
 class TRubSelectForm : public QDialog {

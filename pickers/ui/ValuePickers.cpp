@@ -124,13 +124,12 @@ void RegisterValuePickers() {
     RegisterPicker(TPickerKind::Thesaurus, openThesaurus);
     RegisterPicker(TPickerKind::UpMenu, openUpMenu);
     // The value-choice window's rubricator page asks its key terms with the
-    // rubricator picker's dialog.
+    // rubricator picker's dialog, which keeps the last terms typed.
     SetRubricatorFragmentDialog([](QWidget *owner, QString &keyTerms) {
-        TRubFragForm dialog(owner);
-        dialog.KeyEdit->setText(keyTerms);
-        if (ShowModalForKeyboard(&dialog, owner) != QDialog::Accepted)
+        TRubFragForm *dialog = SharedRubFragForm();
+        if (ShowModalForKeyboard(dialog, owner) != QDialog::Accepted)
             return false;
-        keyTerms = dialog.KeyEdit->text();
+        keyTerms = dialog->KeyEdit->text();
         return true;
     });
 }

@@ -4,6 +4,7 @@
 #include "pickers/ui/MultiRubForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "worksheet/ValueToolLogic.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QKeyEvent>
@@ -19,11 +20,11 @@
 namespace {
 
 TEST(Rubricator, FragmentExpressions) {
-    EXPECT_EQ(RubricFragmentExpression("история россии", true).Text(), "\"история@\"*\"россии@\"");
-    EXPECT_EQ(RubricFragmentExpression("история россии", false).Text(), "\"истори$\"*\"росси$\"");
+    EXPECT_EQ(RubFragmentExpression("история россии", true).Text(), "\"история@\"*\"россии@\"");
+    EXPECT_EQ(RubFragmentExpression("история россии", false).Text(), "\"истори$\"*\"росси$\"");
     // A short stem gets no truncation; two blanks give an empty word.
-    EXPECT_EQ(RubricFragmentExpression("по", false).Text(), "\"по\"");
-    EXPECT_EQ(RubricFragmentExpression("a  b ", true).Text(), "\"a@\"*\"@\"*\"b@\"");
+    EXPECT_EQ(RubFragmentExpression("по", false).Text(), "\"по\"");
+    EXPECT_EQ(RubFragmentExpression("a  b ", true).Text(), "\"a@\"*\"@\"*\"b@\"");
 }
 
 TEST(Rubricator, CodeFieldAcceptsOnlyRubricCodes) {

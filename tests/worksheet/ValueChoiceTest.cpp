@@ -10,6 +10,8 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "format/FormatBackends.h"
+#include "pickers/ui/RubDialogs.h"
+#include "pickers/ui/ValuePickers.h"
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
@@ -598,6 +600,40 @@ TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {
     EXPECT_GE(afterDown, firstShown);
     EXPECT_LT(afterUp, afterDown);
     EXPECT_LE(afterUp, lastShown);
+}
+
+// The key-terms dialog keeps its text from one fragment search to the next,
+// so the user can refine the terms instead of typing them again.
+TEST_F(ValueChoiceTest, RubricatorKeyTermsStayForTheNextFragmentSearch) {
+    RegisterValuePickers();
+    open(3, "");
+    WsState().Settings.Morphology = false;
+    std::vector<QString> shownTexts;
+    auto *answerer = new QTimer;
+    answerer->setInterval(10);
+    QObject::connect(answerer, &QTimer::timeout, [&shownTexts] {
+        auto *dialog = qobject_cast<TRubFragForm *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        shownTexts.push_back(dialog->KeyEdit->text());
+        if (shownTexts.size() == 1) {
+            dialog->KeyEdit->setText(QStringLiteral("программирование"));
+            dialog->RunBitBtn->click();
+        } else {
+            dialog->CancelBitBtn->click();
+        }
+    });
+    answerer->start();
+    form_->RubFragBitBtnClick();
+    ASSERT_EQ(form_->RubGrid->RowCount(), 2);
+    EXPECT_EQ(form_->RubGrid->Cells(1, 1), QStringLiteral("02.03.01"));
+    form_->RubFragBitBtnClick();
+    answerer->stop();
+    delete answerer;
+    ASSERT_EQ(shownTexts.size(), 2u);
+    EXPECT_EQ(shownTexts[1], QStringLiteral("программирование"));
+    // Cancelled, the search leaves the table as it was.
+    EXPECT_EQ(form_->RubGrid->Cells(1, 1), QStringLiteral("02.03.01"));
 }
 
 // Only the left button's double click chooses (a menu row, a term, a leaf of

@@ -188,6 +188,27 @@ TEST(ValueToolLogic, FragmentAndSeeAlsoExpressions) {
     EXPECT_EQ(RubSeeAlsoExpression(hit).Text(), "\"I=02.03\"+\"I=03.01\"");
 }
 
+// Key terms split at each blank: a blank at the end, easily typed or pasted,
+// adds no term (an empty term would match nothing); a blank at the start or
+// two in a row give an empty word, as in the rubricator picker.
+TEST(ValueToolLogic, FragmentTermsFromBlanksAtTheEdgesAndInARow) {
+    struct Case {
+        const char *keys;
+        bool morphology;
+        const char *expression;
+    } cases[] = {
+        {"история ", true, "\"история@\""},
+        {"история ", false, "\"истори$\""},
+        {"базы данных ", true, "\"базы@\"*\"данных@\""},
+        {" история", true, "\"@\"*\"история@\""},
+        {"история  россии", false, "\"истори$\"*\"\"*\"росси$\""},
+        {"", true, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RubFragmentExpression(c.keys, c.morphology).Text(), c.expression)
+            << "'" << c.keys << "' morphology " << c.morphology;
+}
+
 TEST(ValueToolLogic, SubfieldMarksAreFoundWalkingBackwards) {
     EXPECT_EQ(SubfieldMarksBackward(u"^aX^bY"), (std::vector<int>{3, 0}));
     EXPECT_EQ(SubfieldMarksBackward(u"^^a"), std::vector<int>{1}); // not the first "^"

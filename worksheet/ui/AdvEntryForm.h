@@ -160,7 +160,8 @@ private:
 };
 
 // The rubricator picker's key-terms dialog, which the fragment search shows
-// (true with the key terms after OK); without one the page has no fragment search.
+// (true with the key terms in keyTerms after OK; the dialog keeps its own text
+// from one showing to the next); without one the page has no fragment search.
 void SetRubricatorFragmentDialog(std::function<bool(QWidget *owner, QString &keyTerms)> dialog);
 
 // The library's one window, made on first use.
