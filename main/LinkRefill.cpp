@@ -294,11 +294,16 @@ TSequentialCondition LinkKeyPrefix(std::string_view keyAnsi) {
     return TSequentialCondition("&unifor(") + JobLiteral("+M" + std::string(keyAnsi)) + "),";
 }
 
-std::string FormatEntryText(const std::string &entry, const std::string &database) {
+std::string FormatEntryText(const std::string &entry, const std::string &database,
+                            TPftExtension extension) {
     if (entry.empty() || entry[0] != '@')
         return entry;
     std::string name = entry.substr(1);
-    if (name.find('.') == std::string::npos)
+    const bool named =
+        extension == TPftExtension::UnlessDotted
+            ? name.find('.') != std::string::npos
+            : name.find(".pft") != std::string::npos || name.find(".PFT") != std::string::npos;
+    if (!named)
         name += ".pft";
     TStringList lines;
     GetServerTextFile("10", database, name, lines);
@@ -447,7 +452,8 @@ void FillLinkPane(TBooksState &state, TLinkPaneView &view, const TGridAccess &le
             // The item's record links to itself: the left database is searched.
             takeSemesterValue(state, item, link.SelectedRecord, leftDb,
                               link.KeyUtf8.empty() ? std::string() : link.KeyPrefix);
-            link.BriefFormat = FormatEntryText(briefFormatEntry(state, item, linkDb), leftDb);
+            link.BriefFormat = FormatEntryText(briefFormatEntry(state, item, linkDb), leftDb,
+                                               TPftExtension::UnlessNamed);
             view.SetTitle(
                 utf8ToWide(firstLineOnClient(link.SelectedRecord, leftDb, item.TitleFormat)));
             if (refined) {

@@ -66,11 +66,17 @@ TLinkKey MakeLinkKey(std::string_view utf8, bool hasKeyFormat);
 // condition; refused when the key cannot be a literal.
 TSequentialCondition LinkKeyPrefix(std::string_view keyAnsi);
 
+// When a format file's name gets ".pft": when it has no "." at all, or (the
+// brief format of a record that links to itself) when it holds neither ".pft"
+// nor ".PFT", so that "KV.BRIEF" reads "KV.BRIEF.pft".
+enum class TPftExtension { UnlessDotted, UnlessNamed };
+
 // The text of a format entry: "@name" reads the format file (".pft" appended
-// when the name has no ".") from the database's folder, each line cut at its
-// first "/*" outside quotes, the lines joined without separator; any other
-// entry is the format itself.
-std::string FormatEntryText(const std::string &entry, const std::string &database);
+// as the rule says) from the database's folder, each line cut at its first
+// "/*" outside quotes, the lines joined without separator; any other entry is
+// the format itself.
+std::string FormatEntryText(const std::string &entry, const std::string &database,
+                            TPftExtension extension = TPftExtension::UnlessDotted);
 
 // What the refill does to the link pane's widgets. Grids are the link brief
 // list (StrgLink) and the link table (StrgTabLink).

@@ -11,6 +11,7 @@
 #include "server/Login.h"
 #include "server/WaitForm.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -243,6 +244,12 @@ void TConnectForm::OKBitBtnClick() {
 }
 
 // Cancel ends the program: the dialog closes and every event loop is left.
+void TConnectForm::closeEvent(QCloseEvent *event) {
+    if (isVisible())
+        done(2);
+    event->accept();
+}
+
 void TConnectForm::CancelBitBtnClick() {
     done(0);
     QCoreApplication::exit(0);

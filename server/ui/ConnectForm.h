@@ -32,10 +32,13 @@ public:
     void CancelBitBtnClick();
     void LDAPTimerTimer();
 
-    // Escape and the window's close button do what Cancel does.
+    // Escape does what Cancel does.
     void reject() override { CancelBitBtnClick(); }
 
 protected:
+    // The window's close button ends the attempt without ending the program:
+    // the dialog closes with 2, and the start-up asks whether to try again.
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

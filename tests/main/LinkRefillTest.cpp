@@ -145,6 +145,32 @@ TEST_F(TextbookLinks, NoTermsOrNoRecordEndsTheRefillQuietly) {
     EXPECT_EQ(logged("K").size(), 1); // only the term's own search
 }
 
+// A format entry "@name" reads its file with ".pft" added where the name has
+// no "." at all; a record that links to itself reads its brief format with
+// ".pft" added unless the name already holds ".pft" or ".PFT".
+TEST_F(TextbookLinks, FormatFileNamesGetPftByTheirRule) {
+    data_.writeFile("databases/KVCAT/KV.BRIEF", "'dotted'\n");
+    data_.writeFile("databases/KVCAT/KV.BRIEF.pft", "'named'\n");
+    data_.writeFile("databases/KVCAT/kvbrief.pft", "'plain' /* a comment */\n");
+    data_.writeFile("databases/KVCAT/kv.PFT", "'upper'\n");
+    start();
+    const struct {
+        const char *entry;
+        TPftExtension rule;
+        const char *text;
+    } cases[] = {
+        {"@KV.BRIEF", TPftExtension::UnlessDotted, "'dotted'"},
+        {"@KV.BRIEF", TPftExtension::UnlessNamed, "'named'"},
+        {"@kvbrief", TPftExtension::UnlessDotted, "'plain' "},
+        {"@kvbrief", TPftExtension::UnlessNamed, "'plain' "},
+        {"@kv.PFT", TPftExtension::UnlessNamed, "'upper'"},
+        {"v200", TPftExtension::UnlessNamed, "v200"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatEntryText(c.entry, "KVCAT", c.rule), c.text)
+            << c.entry << " " << static_cast<int>(c.rule);
+}
+
 TEST_F(TextbookLinks, ContingentTableWithoutContingentsWarns) {
     // A discipline with contingent links (field 83) whose table search finds nothing.
     data_.writeFile("databases/KVCAT/Cont.wss", "1\nA\nКонтингент\n0\n\n0\n\n\n\n\nv68\n");

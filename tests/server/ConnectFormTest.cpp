@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -245,4 +246,29 @@ TEST_F(ConnectFormTest, TheCaptionNamesTheServerAddressAsConfigured) {
     form.show();
     EXPECT_TRUE(form.windowTitle().endsWith(QStringLiteral(" - ")))
         << form.windowTitle().toStdString();
+}
+
+// Cancel and Escape end the attempt with the program (0); the window's close
+// button only ends the attempt (2), after which the start-up asks whether to
+// try again.
+TEST_F(ConnectFormTest, CancelEndsTheProgramTheCloseButtonOnlyTheAttempt) {
+    writeIni("UserName=ivanov\r\n");
+    const struct {
+        const char *how;
+        std::function<void(TConnectForm &)> act;
+        int result;
+    } cases[] = {
+        {"Cancel", [](TConnectForm &form) { form.CancelBitBtn->click(); }, 0},
+        {"Escape", [](TConnectForm &form) { pressKey(form.PasswordEdit, Qt::Key_Escape); }, 0},
+        {"close button", [](TConnectForm &form) { form.close(); }, 2},
+    };
+    for (const auto &c : cases) {
+        TConnectForm form;
+        form.setResult(-1);
+        form.show();
+        c.act(form);
+        EXPECT_EQ(form.result(), c.result) << c.how;
+        EXPECT_FALSE(form.isVisible()) << c.how;
+    }
+    EXPECT_TRUE(peer_.requests().isEmpty());
 }
