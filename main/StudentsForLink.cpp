@@ -138,8 +138,10 @@ int SumLinkStudents(std::vector<Link> &links, bool coverOn) {
             if (s == r || !links[s].active)
                 continue;
             if (equalInParts2To7(links[s], links[r])) {
-                // A repeated line: counted once, through R.
+                // A repeated line: counted once, through R, whatever line
+                // looked at before it covered R.
                 links[s].active = 0;
+                covered = false;
                 break;
             }
             if (coverOn && covers(links[s], links[r]))

@@ -67,7 +67,8 @@ void FillFollowUpTable(TBooksState &state, TGridAccess &grid, const TSearchQuery
     TStringList answer;
     RequestSearch(pane.DbName, query, portion, pane.BriefPosition + 1, format, answer);
     pane.BriefLines.Clear();
-    for (int r = 0; r < grid.RowCount(); ++r)
+    // The title row stays: the caller gave it the column titles.
+    for (int r = grid.FixedRows(); r < grid.RowCount(); ++r)
         grid.ClearRowTexts(r);
     grid.SetRowCount(2);
     if (answer.Count() > 2 && answer[0] == "0") {
@@ -100,7 +101,7 @@ void FillFollowUpTable(TBooksState &state, TGridAccess &grid, const TSearchQuery
         pane.BriefPosition = -1;
         return;
     }
-    for (int r = 0; r < grid.RowCount(); ++r) {
+    for (int r = grid.FixedRows(); r < grid.RowCount(); ++r) {
         grid.SetCell(0, r, {});
         grid.SetCell(1, r, {});
         grid.SetObject(0, r, 0);

@@ -476,12 +476,18 @@ void TFormBooks::BitBtnMaskLinkClick() {
     v.RecordSourceKind = StrgLink->isVisible() ? 5 : 0;
 
     // However the command ends, the link pane is the active one, with the
-    // totals of its records unless a mask search narrows them.
+    // totals of its records unless a mask search narrows them. A refill since
+    // the last mask put the unmasked query back: its totals are shown again.
     const auto finish = [this] {
-        if (state_.MarksArea.LinkMask.MaskQuery.IsEmpty())
-            ShowLinkTotals();
-        else
+        const TMarksAreaState &area = state_.MarksArea;
+        const bool maskedQuery =
+            !area.LinkMask.MaskQuery.IsEmpty() &&
+            state_.Link.Query.Text() ==
+                MaskedLinkQuery(area.LinkBaseQuery, area.LinkMask.MaskQuery).Text();
+        if (maskedQuery)
             PanelForTotal->hide();
+        else
+            ShowLinkTotals();
         activateMarkedPane(kLinkPane);
         StrgTabLink->setFocus();
     };

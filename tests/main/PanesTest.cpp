@@ -609,6 +609,51 @@ TEST_F(PanesTest, TheLinkMaskNarrowsTheQueryOfTheLastFill) {
     EXPECT_GT(second.size(), first.size());
 }
 
+// A link mask whose value goes into the query hides the totals, and a mask
+// cancelled over the masked hits keeps them hidden; once another discipline
+// refilled the pane no mask is in force, so a cancelled mask shows that
+// discipline's totals.
+TEST_F(PanesTest, ACancelledLinkMaskShowsTheTotalsUnlessTheMaskedQueryIsShown) {
+    useContingentLinkTable(QStringLiteral("v68^A<>''"));
+    // The faculty column with a search prefix: its value narrows the link query.
+    data_.writeFile("databases/VUZ/Cont.wss",
+                    "1\nA\nКонтингент\n0\n\n0\n\n\nVFAK=\nv68^A<>''\nv68\n");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 640);
+    ASSERT_TRUE(linkRefillEnded());
+    showTerms({QStringLiteral("Математический анализ"), QStringLiteral("Дискретная математика")});
+    f.StrG1->FocusCell(2, 2);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(f.StrgTabLink->isVisible());
+    const auto runMask = [this, &f](const QString &value) {
+        onNextDialog([value](QWidget *) {
+            if (value.isEmpty())
+                return MaskForm->reject();
+            MaskForm->StrgMaskLink->SetCellText(0, 1, value);
+            MaskForm->accept();
+        });
+        f.ToolButtonMaskLink->click();
+    };
+    runMask(QStringLiteral("ФИТ"));
+    ASSERT_NE(f.State().Link.Query.Text().find("VFAK="), std::string::npos);
+    EXPECT_FALSE(f.PanelForTotal->isVisible());
+    runMask({});
+    EXPECT_FALSE(f.PanelForTotal->isVisible());
+
+    f.StrG1->FocusCell(2, 1);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_EQ(f.State().Link.Query.Text().find("VFAK="), std::string::npos);
+    ASSERT_TRUE(f.PanelForTotal->isVisible());
+    const QString totals = f.LabelPanelForTotal->text();
+    EXPECT_TRUE(totals.startsWith(QStringLiteral("Математический анализ:")))
+        << totals.toStdString();
+    runMask({});
+    EXPECT_TRUE(f.PanelForTotal->isVisible());
+    EXPECT_EQ(f.LabelPanelForTotal->text(), totals);
+}
+
 namespace {
 
 struct NoBatchWindows : TBatchWindows {

@@ -33,6 +33,28 @@ TEST_F(LinkTest, SimilarDocumentsOfATextbookFillTheLinkTableFromTheTargetDatabas
     EXPECT_EQ(table.Cells(2, 1), QStringLiteral("KVCAT"));
 }
 
+TEST_F(LinkTest, SimilarDocumentsKeepTheWorksheetTitles) {
+    start("KVCAT", "VUZ");
+    state_.Views.LeftPrefix = "T=";
+    // A term with similar documents: the follow-up query takes the first title
+    // cell, the other titles stay. A term without any: every title stays.
+    struct Case {
+        const char *term;
+        QString firstTitle;
+    };
+    for (const Case &c :
+         {Case{"Математический анализ", QStringLiteral("Библиографический запрос по БД KVCAT:  ")},
+          Case{"Нет такого учебника", QStringLiteral("Документ")}}) {
+        SCOPED_TRACE(c.term);
+        TGridModel table(3, 2, 1);
+        ASSERT_TRUE(FindSimilarDocuments(state_, table, c.term).Ran);
+        ASSERT_EQ(table.ColCount(), 4);
+        EXPECT_TRUE(table.Cells(1, 0).startsWith(c.firstTitle)) << table.Cells(1, 0).toStdString();
+        EXPECT_EQ(table.Cells(2, 0), QStringLiteral("База данных"));
+        EXPECT_EQ(table.Cells(3, 0), QStringLiteral("Шифр"));
+    }
+}
+
 TEST_F(LinkTest, SimilarDocumentsWithoutTheFormatSettingDoNothing) {
     setting("DISPLAY", "PftLikeThis", "");
     setting("PRIVATE", "DBNLike", "");

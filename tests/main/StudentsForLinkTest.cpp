@@ -2,15 +2,15 @@
 // count against the test server program over contingents the test adds to the
 // university database.
 #include "main/StudentsForLink.h"
-#include "main/WorkstationSettings.h"
-#include "provision/ProvisionHelpers.h"
-#include "tests/main/Lines.h"
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/RecordList.h"
 #include "format/FormatBackends.h"
 #include "format/Formatter.h"
+#include "main/WorkstationSettings.h"
+#include "provision/ProvisionHelpers.h"
 #include "server/Commands.h"
+#include "tests/main/Lines.h"
 #include "tests/server/WaitFormFixture.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,8 @@ TEST(LinkKeyParts, SplitAndMatch) {
         {"!!!1А!", "!!!1а!", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(LinkLineMatches(SplitLinkKey(Utf8ToAnsiText(c.key), '!'), SplitLinkLine(Utf8ToAnsiText(c.line), '!')),
+        EXPECT_EQ(LinkLineMatches(SplitLinkKey(Utf8ToAnsiText(c.key), '!'),
+                                  SplitLinkLine(Utf8ToAnsiText(c.line), '!')),
                   c.matches)
             << c.key << " / " << c.line;
 }
@@ -137,6 +138,10 @@ TEST_F(StudentsForLinkTest, CountsEachLineOnceAndLeavesCoveredLinesOut) {
         {"the broader line covers", "!Д/О!", "O", {a, b}, "", 7},
         {"and in the other order", "!Д/О!", "O", {b, a}, "1", 7},
         {"covering off", "!Д/О!", "O", {a, b}, "2", 17},
+        // An equal line ends the look at R and R is counted, even when a line
+        // looked at before it covers R: the same lines in either order.
+        {"an equal line after a covering one", "!Д/О!", "O", {b, a, a}, "", 17},
+        {"an equal line before a covering one", "!Д/О!", "O", {a, a, b}, "", 17},
         {"a speciality within another covers it", "!!!!!!!!", "O", {s32, s3}, "0", 2},
         {"nothing covers without covering", "!!!!!!!!", "O", {s32, s3}, "7", 8},
         {"a line without students covers nothing", "!!!!!!!!", "O", {none, a}, "", 10},
@@ -192,7 +197,7 @@ TEST_F(StudentsForLinkTest, ALineOfAValueTheCodePageCannotCarryFailsTheCount) {
 TEST_F(StudentsForLinkTest, AskTheServerOncePerMatchingLine) {
     const int before = queries();
     const std::string lines = Utf8ToAnsiText("КФ!Д/О!ТСТ!1!Б!01.01!!\r\n!Д/О!ТСТ!1!Б!01.01!!\r\n"
-                                   "!З/О!ТСТ!1!Б!01.01!!\r\n\r\n");
+                                             "!З/О!ТСТ!1!Б!01.01!!\r\n\r\n");
     EXPECT_EQ(CountStudentsForLink("VUZ", "O", Utf8ToAnsiText("!!!!!!!!"), '!', lines).Students,
               13);
     EXPECT_EQ(queries() - before, 2);
