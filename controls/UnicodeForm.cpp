@@ -131,8 +131,12 @@ void TUnicodeForm::FillGrid(int codePage) {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kColumns; ++c) {
             const int code = r * kColumns + c + 32;
-            UnicodeStringGrid->SetCellText(
-                c, r, CodePageCharToWide(codePage, static_cast<unsigned char>(code)));
+            // The one control code of the grid, DEL, shows (and is taken as)
+            // its glyph character, as every code page's glyph table gives it.
+            const QChar shown =
+                code == 0x7F ? QChar(0x2302)
+                             : CodePageCharToWide(codePage, static_cast<unsigned char>(code));
+            UnicodeStringGrid->SetCellText(c, r, shown);
             UnicodeStringGrid->SetObject(c, r, code);
         }
 }

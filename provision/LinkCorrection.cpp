@@ -192,10 +192,12 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
         if (progressBar)
             progressBar->SetProgress((p + 1) * 100 / portions);
         processHostMessages(host);
+        // Interrupted before its last portion, the run ends with the
+        // interruption line alone.
         if (state.BatchInterrupt != 0 && p + 1 < portions) {
             host.Protocol.Insert(0, Utf8ToAnsiText("Задание ") + host.JobName +
                                         Utf8ToAnsiText(" прервано!"));
-            break;
+            return;
         }
     }
     finish(host, corrected);

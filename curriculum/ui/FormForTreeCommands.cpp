@@ -113,8 +113,13 @@ void TFormForTree::ToolButtonNewKafClick() {
     form = UpperCaseUtf8(form);
     TStringList protocol;
     if (!AddDepartmentToFaculty(changeContext(), form, faculty, sub(value, "A"), protocol,
-                                Utf8ToAnsiText(sub(value, "B"))))
+                                Utf8ToAnsiText(sub(value, "B")))) {
+        // A faculty record the server would not give or take: its protocol
+        // tells the user the department was not added.
+        if (!protocol.IsEmpty())
+            present("УПЛ: новая кафедра ", protocol);
         return;
+    }
     departmentAdded(form);
     present("УПЛ: новая кафедра ", protocol);
     PageControlLeft->setCurrentWidget(TabSheetLeftKaf);

@@ -171,12 +171,14 @@ TEST_F(UnicodeFormTest, GridFollowsTheChosenCodePageAndOkInsertsTheBuffer) {
     form.open();
     EXPECT_EQ(grid->GetCellText(0, 5), "А"); // code 192 in code page 1251
     EXPECT_EQ(grid->GetCellText(0, 0), " ");
-    EXPECT_FALSE(ok->isEnabled()); // nothing to insert yet
+    EXPECT_EQ(grid->GetCellText(31, 2), QString(QChar(0x2302))); // code 127: its glyph, not DEL
+    EXPECT_FALSE(ok->isEnabled());                  // nothing to insert yet
 
     combo->setCurrentIndex(combo->findText("Греческий"));
     form.LanguageComboBoxChange();
     EXPECT_EQ(form.CodePage(), 1253);
     EXPECT_EQ(grid->GetCellText(1, 5), "Α"); // code 193
+    EXPECT_EQ(grid->GetCellText(31, 2), QString(QChar(0x2302)));
 
     // Double click on a cell, then the add button, fill the buffer.
     grid->FocusCell(1, 5);

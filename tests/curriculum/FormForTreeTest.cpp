@@ -213,6 +213,24 @@ TEST_F(FormForTreeTest, PagesTreesCountsAndLists) {
     form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-window.png")));
 }
 
+// A new department whose faculty record another workstation holds locked is
+// not added, and the protocol says so.
+TEST_F(FormForTreeTest, ANewDepartmentOnALockedFacultyRecordShowsItsProtocol) {
+    form_->show();
+    TWaitForm other;
+    WaitForm = &other;
+    logIn();
+    TStringList locked;
+    ASSERT_EQ(RequestReadRecord("VUZ", 1, true, locked), 1);
+    WaitForm = window_.get();
+    const std::vector<std::string> before = field(1, 5);
+    forms_.answers = {"^AСП2^BСистемное^DФИТ^CД/О"};
+    form_->ToolButtonNewKafClick();
+    EXPECT_EQ(field(1, 5), before);
+    EXPECT_EQ(heading_, "УПЛ: новая кафедра ");
+    EXPECT_GE(protocol_.size(), 2);
+}
+
 TEST_F(FormForTreeTest, NewFacultyAndSemestersFromTheirDialogs) {
     form_->show();
     forms_.answers = {"^AХФ^BХимический факультет"};

@@ -165,8 +165,7 @@ TEST_F(LinkCorrectionTest, AnInterruptionTakesEffectBetweenPortions) {
     const int b3 = add("KVCAT", {{691, d}, {910, "^AU^13"}});
     host.ProcessMessages = [this] { state.BatchInterrupt = 1; };
     run({}, mfnList({b1, b2, b3}));
-    EXPECT_EQ(lines(host.Protocol), (std::vector<std::string>{ansi("Задание KO693 прервано!"),
-                                                              ansi("Откорректировано записей 2")}));
+    EXPECT_EQ(lines(host.Protocol), std::vector<std::string>{ansi("Задание KO693 прервано!")});
     EXPECT_EQ(CountFieldOccurrences(read("KVCAT", b3), 693), 0);
 
     // Stopped in its last portion the run ends as usual.
