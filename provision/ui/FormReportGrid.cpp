@@ -350,8 +350,10 @@ bool TFormReport::valueEditorKey(QKeyEvent *event) {
             WSSStringGrid->FocusCell(kValueColumn, row + 1);
         return true;
     case Qt::Key_Down:
+        // Without the radio choice the one-line edit keeps the key, which
+        // moves nothing (the grid behind it would otherwise take the row down).
         if (!radio)
-            return false;
+            return true;
         if (row < last)
             WSSStringGrid->FocusCell(kValueColumn, row + 1);
         return true;

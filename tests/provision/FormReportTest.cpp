@@ -852,6 +852,10 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("A")), QStringLiteral("5"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(report_->WSSStringGrid->Row(), rowOf("F"));
+    // Down moves a row only from the radio choice; the edit keeps it.
+    report_->WSSStringGrid->FocusCell(1, rowOf("A"));
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_EQ(report_->WSSStringGrid->Row(), rowOf("A"));
     // With AdvEntry every row is read-only for typing.
     form_->State().Settings.SetOn(Key("AdvEntry"), true);
     report_->WSSStringGrid->FocusCell(1, rowOf("A"));
