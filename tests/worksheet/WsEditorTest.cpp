@@ -92,6 +92,10 @@ void writeFixtures(SampleDataCopy &data) {
                        wsLine("902", "Меню", "0", "1", "m1") +
                        wsLine("600", "Структура", "0", "5", "SUB") + wsLine("-910", "Связанные") +
                        wsLine("911", "Связь", "0", "99") + wsLine("210", "Место"));
+    // RADWS: an open radio line and one the worksheet protects.
+    data.writeFile(db + "RADWS.WS", "1\nПоля\n3\n" + wsLine("200", "Заглавие") +
+                                        wsLine("901", "Режим", "0", "7", "vo.mnu") +
+                                        wsLine("902", "Защищён", "0", "!7", "vo.mnu"));
     // MASKWS: a mask line of four digits and a protected one near the top of
     // a page longer than the window.
     QString maskLines = wsLine("215", "Объём", "0", "9", "0000") +
@@ -1473,4 +1477,47 @@ TEST_F(WsEditorTest, TheGridsOwnMovesNeverLeaveATypedValueBehind) {
     EXPECT_EQ(stored, "Хорошо");
     ASSERT_GE(msgbox::shown().size(), 2u);
     EXPECT_EQ(msgbox::shown()[1].text, MessageTable().Message(640));
+}
+
+// A radio button chooses its code by Space, as by a click, on every radio
+// line: the protected line's rule for typed characters belongs to the value
+// edit, which a radio line does not show.
+TEST_F(WsEditorTest, SpaceChoosesARadioButtonOnAProtectedLineToo) {
+    const struct {
+        bool advEntry;
+        const char *line;
+        int tag;
+    } cases[] = {{false, "Режим", 901}, {true, "Режим", 901}, {false, "Защищён", 902}};
+    for (const auto &c : cases) {
+        ini_.WriteBool("Main", "AdvEntry", c.advEntry);
+        ASSERT_EQ(library_->WsInit(ini_), 0);
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 200, -1, "x");
+        AddField(record, 901, -1, "Б");
+        AddField(record, 902, -1, "Б");
+        std::string first, second;
+        edit(
+            record,
+            [&] {
+                WSForm->GoToRow(rowOf(QString::fromUtf8(c.line)));
+                auto buttons = WSForm->WSVarPanel->findChildren<QRadioButton *>();
+                ASSERT_GE(buttons.size(), 3);
+                std::sort(buttons.begin(), buttons.end(), [](auto *a, auto *b) {
+                    return a->property("Tag").toInt() < b->property("Tag").toInt();
+                });
+                buttons[2]->setFocus();
+                QTest::keyClick(buttons[2], Qt::Key_Space);
+                WSForm->PostCellToRecord();
+                first = field(WsState().Record, c.tag);
+                buttons[1]->setFocus();
+                QTest::keyClick(buttons[1], Qt::Key_Space);
+                WSForm->PostCellToRecord();
+                second = field(WsState().Record, c.tag);
+            },
+            "RADWS");
+        EXPECT_NE(first, "Б") << c.line << " AdvEntry " << c.advEntry;
+        EXPECT_NE(second, first) << c.line << " AdvEntry " << c.advEntry;
+    }
+    ini_.WriteBool("Main", "AdvEntry", false);
 }

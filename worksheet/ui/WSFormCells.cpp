@@ -23,6 +23,7 @@
 #include "worksheet/ui/SubfieldHighlightLib.h"
 #include "worksheet/ui/SubfieldTools.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDate>
 #include <QKeyEvent>
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -642,8 +644,12 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     }
     // A character typed on a protected line opens the line's tool instead:
     // its values come only from there (a mask line that only [Main] AdvEntry
-    // protects takes it, see TypedCharacterRefused).
-    if (prot && !event->text().isEmpty() && event->text()[0].unicode() >= 32 && !ctrl) {
+    // protects takes it, see TypedCharacterRefused). The rule is the value
+    // edit's: a radio button keeps its own Space, as it keeps its clicks.
+    const bool onRadioButton = std::find(radio_.buttons.begin(), radio_.buttons.end(),
+                                         QApplication::focusWidget()) != radio_.buttons.end();
+    if (prot && !onRadioButton && !event->text().isEmpty() && event->text()[0].unicode() >= 32 &&
+        !ctrl) {
         const int line = currentLine();
         if (!TypedCharacterRefused(line >= 0 && WsState().Worksheet.Protected(line),
                                    WSVarMask->isVisible()))
