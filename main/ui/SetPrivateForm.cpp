@@ -37,6 +37,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TSetPrivateForm *SetPrivateForm = nullptr;
 
@@ -239,8 +240,15 @@ void TSetPrivateForm::FormShow() {
     state_.ChangedSettings.Clear();
     state_.ChangedSettings.Append("[PRIVATE]");
     const std::string &name = state_.Settings.Text(Key("SetPrivateWSS"));
-    if (name.empty() || !worksheetLines_.IsEmpty())
+    if (name.empty())
         return;
+    if (!worksheetLines_.IsEmpty()) {
+        // Read at an earlier showing: the current row's editor, with its
+        // tool button, is placed and focused again.
+        if (!rows_.empty())
+            WSSStringGridSelectCell(std::max(WSSStringGrid->Row(), 1));
+        return;
+    }
     GetServerTextFile("0", {}, name + ".WSS", worksheetLines_);
     if (worksheetLines_.IsEmpty()) {
         msgbox::show({MessageTable().Message(140), MessageTable().Message(313), msgbox::Warning,

@@ -259,6 +259,15 @@ TEST_F(EntryFormsWiring, ThePersonalSettingsToolOpensTheRowsPicker) {
 
     QTest::keyClick(settings.WSSVarEdit, Qt::Key_Down);
     EXPECT_FALSE(settings.WSSVarBitBtn->isVisible());
+
+    // Shown again, the current row has its editor and tool button back.
+    settings.WSSStringGrid->FocusCell(1, 2);
+    ASSERT_TRUE(settings.WSSVarBitBtn->isVisible());
+    settings.hide();
+    settings.show();
+    EXPECT_EQ(settings.WSSStringGrid->Row(), 2);
+    EXPECT_TRUE(settings.WSSVarEdit->isVisible());
+    EXPECT_TRUE(settings.WSSVarBitBtn->isVisible());
 }
 
 TEST_F(EntryFormsWiring, TheMaskTakesAColumnsMenuValue) {
