@@ -635,6 +635,36 @@ TEST_F(ValueChoiceTest, RubricListScrollsSidewaysToTheEndOfItsWidestItem) {
     form_->hide();
 }
 
+// The see-also column of the table shows the look button's glyph in its title
+// and in the rows of rubrics that have see-also references.
+TEST_F(ValueChoiceTest, RubricTableTitlesItsSeeAlsoColumnWithTheGlyph) {
+    open(3, "", "02.03");
+    form_->RubLookBitBtnClick();
+    ASSERT_EQ(form_->RubNotebook->currentIndex(), 1);
+    TMyAdvStringGrid *grid = form_->RubGrid;
+    ASSERT_EQ(grid->Cells(2, 1), QStringLiteral("»"));
+    form_->resize(500, 400);
+    form_->InputMode = 0;
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }));
+    const QImage shown = grid->viewport()->grab().toImage();
+    grid->grab().save(ScreenshotPath("value-choice-rubric-table.png"));
+    form_->hide();
+    // Ink: pixels of another colour than the cell's background (its corner).
+    const auto ink = [&shown, grid](int row) {
+        const QRect cell = grid->CellRect(2, row).adjusted(1, 1, -2, -2);
+        const QRgb background = shown.pixel(cell.topLeft());
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                count += shown.pixel(x, y) != background;
+        return count;
+    };
+    EXPECT_GT(ink(1), 0);
+    EXPECT_GT(ink(0), 0) << "the title cell shows the glyph";
+    EXPECT_EQ(grid->Cells(2, 0), QString()) << "the glyph is drawn, not written";
+}
+
 // The key-terms dialog keeps its text from one fragment search to the next,
 // so the user can refine the terms instead of typing them again.
 TEST_F(ValueChoiceTest, RubricatorKeyTermsStayForTheNextFragmentSearch) {

@@ -12,6 +12,7 @@
 #include "controls/LeftDoubleClick.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/EntryGridLook.h"
 #include "server/Commands.h"
 #include "worksheet/ValueToolLogic.h"
 #include "worksheet/WsLibrary.h"
@@ -139,6 +140,35 @@ private:
     }
 };
 
+// The see-also column of the table: the title cell, and every cell that holds
+// the mark, shows the look button's glyph centred in the cell.
+class TSeeAlsoCellDelegate : public TPictureCellDelegate {
+public:
+    TSeeAlsoCellDelegate(QObject *parent, const QToolButton *button)
+        : TPictureCellDelegate(parent), button_(button) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.row() != 0 && index.data().toString().isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        paintWithoutText(painter, option, index);
+        painter->save();
+        const QRect cell = option.rect.adjusted(1, 1, -1, -1);
+        painter->setClipRect(cell);
+        painter->setPen(index.row() == 0 ? option.palette.color(QPalette::ButtonText)
+                        : option.state & QStyle::State_Selected
+                            ? option.palette.color(QPalette::HighlightedText)
+                            : option.palette.color(QPalette::Text));
+        painter->drawText(cell, Qt::AlignCenter, button_->text());
+        painter->restore();
+    }
+
+private:
+    const QToolButton *button_;
+};
+
 } // namespace
 
 void SetRubricatorFragmentDialog(std::function<bool(QWidget *owner, QString &keyTerms)> dialog) {
@@ -207,6 +237,7 @@ void TAdvEntryForm::buildRubricatorPage() {
     RubLookBitBtn->setObjectName(QStringLiteral("RubLookBitBtn"));
     RubLookBitBtn->setText(QStringLiteral("»"));
     RubLookBitBtn->setToolTip(QStringLiteral("@23"));
+    RubGrid->setItemDelegateForColumn(2, new TSeeAlsoCellDelegate(RubGrid, RubLookBitBtn));
     RubFragBitBtn = new QToolButton(RubNavigatBox);
     RubFragBitBtn->setObjectName(QStringLiteral("RubFragBitBtn"));
     RubFragBitBtn->setText(QStringLiteral("…"));
