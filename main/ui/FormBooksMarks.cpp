@@ -474,6 +474,8 @@ void TFormBooks::BitBtnMaskLinkClick() {
     TStringList probe;
     RequestFormatRecord(db, 1, "&uf('+1'),", probe);
     v.RecordSourceKind = StrgLink->isVisible() ? 5 : 0;
+    // The extra conditions of the last mask go; an accepted mask gives its own.
+    link.FilterTerms.Clear();
 
     // However the command ends, the link pane is the active one, with the
     // totals of its records unless a mask search narrows them. A refill since
@@ -529,6 +531,9 @@ void TFormBooks::BitBtnMaskLinkClick() {
     link.TableFilter = state_.MarksArea.LinkMask.FilterFormat;
     link.BriefFilter = state_.MarksArea.LinkMask.FilterFormat;
     link.ColumnTest = state_.MarksArea.LinkMask.ColumnTest;
+    // The values typed under columns with an extra condition prefix narrow
+    // the contingents the totals count.
+    link.FilterTerms = state_.MarksArea.LinkMask.ExtraConditions;
     if (state_.MarksArea.LinkMask.ConditionTest.empty())
         return finish();
     // The mask narrows the query the link pane was last filled with, never

@@ -18,6 +18,7 @@
 #include "server/Commands.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/DialogHelpers.h"
+#include "worksheet/ui/EditorPictures.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/ValueTools.h"
 
@@ -121,7 +122,8 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     TRMStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     TRMStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TRMStringGrid->setItemDelegateForColumn(0, new TTickDelegate(TRMStringGrid));
+    TRMStringGrid->setItemDelegateForColumn(
+        0, new TTitlePictureDelegate(TRMStringGrid, 44, new TTickDelegate(TRMStringGrid)));
     TRMStringGrid->setColumnWidth(0, 19);
     TRMStringGrid->SetCellText(1, 0, QStringLiteral("@709"));
     TRMStringGrid->SetCellText(2, 0, QStringLiteral("@176"));

@@ -762,3 +762,41 @@ TEST_F(PanesTest, TheWheelOverAPaneScrollBarMovesItsViewALineANotch) {
     f.ComboBoxSchType2Change();
     wheelMovesALine(f.DictionScrollBar2, f.StrG2, true);
 }
+
+// With AccessRDR off, a value typed under a link-mask column with an extra
+// condition prefix narrows the contingents the totals count: a faculty no
+// contingent has leaves no student.
+TEST_F(PanesTest, ALinkMasksExtraConditionNarrowsTheTotals) {
+    useContingentLinkTable(QStringLiteral("v68^A<>''"));
+    // The faculty column: no search prefix, the extra condition prefix VFAK=.
+    data_.writeFile("databases/VUZ/Cont.wss",
+                    "1\nA\nКонтингент\n0\n\n0\n\nVFAK=\n\nv68^A<>''\nv68\n");
+    data_.setIni("MAIN", "AccessRDR", "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 640);
+    ASSERT_TRUE(linkRefillEnded());
+    showTerms({QStringLiteral("Математический анализ"), QStringLiteral("Дискретная математика")});
+    f.StrG1->FocusCell(2, 2);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(f.StrgTabLink->isVisible());
+    const QString before = f.LabelPanelForTotal->text();
+    const auto runMask = [this, &f](const QString &value) {
+        onNextDialog([value](QWidget *) {
+            if (value.isEmpty())
+                return MaskForm->reject();
+            MaskForm->StrgMaskLink->SetCellText(0, 1, value);
+            MaskForm->accept();
+        });
+        f.ToolButtonMaskLink->click();
+    };
+    runMask(QStringLiteral("НЕТТАКОГО"));
+    ASSERT_EQ(f.State().Link.FilterTerms.Count(), 1);
+    EXPECT_TRUE(f.PanelForTotal->isVisible());
+    EXPECT_NE(f.LabelPanelForTotal->text(), before);
+    // The next mask command starts without them: cancelled, the totals are whole again.
+    runMask({});
+    EXPECT_EQ(f.State().Link.FilterTerms.Count(), 0);
+    EXPECT_EQ(f.LabelPanelForTotal->text(), before);
+}

@@ -6,6 +6,7 @@
 #include "pickers/ui/MultiTrmForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/support/TitleRowLook.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QKeyEvent>
@@ -80,6 +81,8 @@ TEST_F(MultiTerm, TicksUntickingAndTheJoinedResult) {
     EXPECT_EQ(form_->TRMStringGrid->Cells(0, rowOf("БАЗЫ ДАННЫХ")), "1");
     EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(2)"));
     SaveScreenshot(form_.get(), "picker-terms.png");
+    // The tick column is titled by a picture.
+    EXPECT_TRUE(DrawnOnBackground(TitleCellImage(form_->TRMStringGrid, 0)));
     // A term too long for its column shows whole as the grid's hint; a
     // count that fits shows none.
     form_->TRMStringGrid->setColumnWidth(2, 20);

@@ -602,6 +602,69 @@ TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {
     EXPECT_LE(afterUp, lastShown);
 }
 
+// The rubric list scrolls sideways over 1000 pixels at least, and to the end
+// of a name that runs past them, drawn after its count and indentation.
+TEST_F(ValueChoiceTest, RubricListScrollsSidewaysToTheEndOfItsWidestItem) {
+    open(3, "", "01.05.07");
+    QListWidget *list = form_->RubListBox;
+    form_->resize(500, 400);
+    form_->InputMode = 0; // shown without preparing the page again
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const auto reachable = [list] {
+        list->doItemsLayout();
+        return list->horizontalScrollBar()->maximum() + list->viewport()->width();
+    };
+    EXPECT_GE(reachable(), 1000);
+
+    const int row = list->currentRow();
+    ASSERT_GE(row, 0);
+    const QString longName = QStringLiteral("01.05.07 ") +
+                             QStringLiteral("Математический анализ и его приложения ").repeated(5) +
+                             QStringLiteral("КОНЕЦ");
+    list->item(row)->setText(longName);
+    const QFontMetrics metrics(list->font());
+    const bool seeAlso = list->item(row)->data(Qt::UserRole).toLongLong() / 10 % 10 == 1;
+    // Count, three levels of indentation, the state, the see-also mark, the text.
+    const int textEnd = metrics.horizontalAdvance(QStringLiteral("999999")) + (3 + 1) * 14 +
+                        (seeAlso ? 14 : 0) + metrics.horizontalAdvance(longName);
+    ASSERT_GT(textEnd, 1000);
+    EXPECT_GE(reachable(), textEnd) << "the end of the long name can be scrolled into view";
+    list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+    list->grab().save(ScreenshotPath("value-choice-rubrics-scrolled.png"));
+    form_->hide();
+}
+
+// The see-also column of the table shows the look button's glyph in its title
+// and in the rows of rubrics that have see-also references.
+TEST_F(ValueChoiceTest, RubricTableTitlesItsSeeAlsoColumnWithTheGlyph) {
+    open(3, "", "02.03");
+    form_->RubLookBitBtnClick();
+    ASSERT_EQ(form_->RubNotebook->currentIndex(), 1);
+    TMyAdvStringGrid *grid = form_->RubGrid;
+    ASSERT_EQ(grid->Cells(2, 1), QStringLiteral("»"));
+    form_->resize(500, 400);
+    form_->InputMode = 0;
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }));
+    const QImage shown = grid->viewport()->grab().toImage();
+    grid->grab().save(ScreenshotPath("value-choice-rubric-table.png"));
+    form_->hide();
+    // Ink: pixels of another colour than the cell's background (its corner).
+    const auto ink = [&shown, grid](int row) {
+        const QRect cell = grid->CellRect(2, row).adjusted(1, 1, -2, -2);
+        const QRgb background = shown.pixel(cell.topLeft());
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                count += shown.pixel(x, y) != background;
+        return count;
+    };
+    EXPECT_GT(ink(1), 0);
+    EXPECT_GT(ink(0), 0) << "the title cell shows the glyph";
+    EXPECT_EQ(grid->Cells(2, 0), QString()) << "the glyph is drawn, not written";
+}
+
 // The key-terms dialog keeps its text from one fragment search to the next,
 // so the user can refine the terms instead of typing them again.
 TEST_F(ValueChoiceTest, RubricatorKeyTermsStayForTheNextFragmentSearch) {

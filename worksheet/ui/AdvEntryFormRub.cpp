@@ -12,6 +12,7 @@
 #include "controls/LeftDoubleClick.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/EntryGridLook.h"
 #include "server/Commands.h"
 #include "worksheet/ValueToolLogic.h"
 #include "worksheet/WsLibrary.h"
@@ -39,6 +40,8 @@ namespace {
 // The rubricator's whole record in its one-line wire form.
 const char *const kRubFormat = "mpl,&UNIFOR('+0')";
 constexpr int kRubIndent = 14;
+// The least width the rubric list scrolls over sideways.
+constexpr int kRubListExtent = 1000;
 
 std::function<bool(QWidget *, QString &)> &fragmentDialog() {
     static std::function<bool(QWidget *, QString &)> dialog;
@@ -64,8 +67,7 @@ public:
         const QString text = index.data(Qt::DisplayRole).toString();
         const long long object = index.data(Qt::UserRole).toLongLong();
         const int level = std::max(1, RubItemLevel(text.toStdString()));
-        const QFontMetrics metrics(option.font);
-        const int w = metrics.horizontalAdvance(QStringLiteral("999999"));
+        const int w = countWidth(option);
         const QRect r = option.rect;
         painter->setPen(selected ? option.palette.highlightedText().color()
                                  : option.palette.text().color());
@@ -116,11 +118,55 @@ public:
         painter->restore();
     }
 
+    // As wide as the count, the indentation, the state, the see-also mark and
+    // the text together, and never under the list's 1000 pixels, so that the
+    // list scrolls sideways to the end of its widest item.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
         size.setHeight(std::max(size.height(), kRubIndent));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const long long object = index.data(Qt::UserRole).toLongLong();
+        const int level = std::max(1, RubItemLevel(text.toStdString()));
+        const int textLeft =
+            countWidth(option) + (level + 1 + (RubSeeAlso(object) ? 1 : 0)) * kRubIndent;
+        const int width = textLeft + QFontMetrics(option.font).horizontalAdvance(text) + 4;
+        size.setWidth(std::max(width, kRubListExtent));
         return size;
     }
+
+private:
+    static int countWidth(const QStyleOptionViewItem &option) {
+        return QFontMetrics(option.font).horizontalAdvance(QStringLiteral("999999"));
+    }
+};
+
+// The see-also column of the table: the title cell, and every cell that holds
+// the mark, shows the look button's glyph centred in the cell.
+class TSeeAlsoCellDelegate : public TPictureCellDelegate {
+public:
+    TSeeAlsoCellDelegate(QObject *parent, const QToolButton *button)
+        : TPictureCellDelegate(parent), button_(button) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.row() != 0 && index.data().toString().isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        paintWithoutText(painter, option, index);
+        painter->save();
+        const QRect cell = option.rect.adjusted(1, 1, -1, -1);
+        painter->setClipRect(cell);
+        painter->setPen(index.row() == 0 ? option.palette.color(QPalette::ButtonText)
+                        : option.state & QStyle::State_Selected
+                            ? option.palette.color(QPalette::HighlightedText)
+                            : option.palette.color(QPalette::Text));
+        painter->drawText(cell, Qt::AlignCenter, button_->text());
+        painter->restore();
+    }
+
+private:
+    const QToolButton *button_;
 };
 
 } // namespace
@@ -136,7 +182,6 @@ void TAdvEntryForm::buildRubricatorPage() {
     RubListBox->setObjectName(QStringLiteral("RubListBox"));
     RubListBox->setToolTip(QStringLiteral("@21"));
     RubListBox->setItemDelegate(new TRubItemDelegate(RubListBox));
-    RubListBox->setUniformItemSizes(true);
     RubListBox->installEventFilter(this);
     RubNotebook->addWidget(RubListBox);
 
@@ -192,6 +237,7 @@ void TAdvEntryForm::buildRubricatorPage() {
     RubLookBitBtn->setObjectName(QStringLiteral("RubLookBitBtn"));
     RubLookBitBtn->setText(QStringLiteral("»"));
     RubLookBitBtn->setToolTip(QStringLiteral("@23"));
+    RubGrid->setItemDelegateForColumn(2, new TSeeAlsoCellDelegate(RubGrid, RubLookBitBtn));
     RubFragBitBtn = new QToolButton(RubNavigatBox);
     RubFragBitBtn->setObjectName(QStringLiteral("RubFragBitBtn"));
     RubFragBitBtn->setText(QStringLiteral("…"));
