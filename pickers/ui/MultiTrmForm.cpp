@@ -240,6 +240,9 @@ void TMultiTrmForm::hideEvent(QHideEvent *event) {
 }
 
 void TMultiTrmForm::FormActivate() {
+    // The picker lives as long as the program: each showing starts from the
+    // normal window state, whatever the last one ended in.
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
     for (int r = 1; r < TRMStringGrid->RowCount(); ++r)
         gridAccess_->ClearRowTexts(r);
     static const TIniFile noIni;

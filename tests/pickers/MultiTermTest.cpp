@@ -291,3 +291,14 @@ TEST_F(MultiTerm, PrefixInTheWorksheetsCodePageOrMadeByAFormat) {
 }
 
 } // namespace
+
+// The picker is made once and shown again and again: a showing after one that
+// ended maximized starts from the normal window state.
+TEST_F(MultiTerm, EachShowingStartsInTheNormalWindowState) {
+    showTerms("tez,T=");
+    form_->setWindowState(Qt::WindowMaximized);
+    form_->hide();
+    showTerms("tez,T=");
+    EXPECT_FALSE(form_->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))
+        << form_->windowState();
+}
