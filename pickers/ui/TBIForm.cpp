@@ -573,7 +573,8 @@ void TTBIForm::InsertRowAfter(int column, int row) {
         return;
     }
     UndoSpeedButton->setEnabled(true);
-    setModified();
+    // An inserted row alone changes nothing: only what is typed or chosen in
+    // it (or a deletion or a sort) makes OK write the table back.
     hideEditors();
     TBIStringGrid->SetRowCount(table_.RowCount() + 1);
     showTable();

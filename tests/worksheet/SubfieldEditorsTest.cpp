@@ -1738,6 +1738,24 @@ TEST_F(SubfieldEditorsTest, AProtectedRowTakesNoTextFromADropTheMenuOrTheSelecti
     QApplication::clipboard()->clear();
 }
 
+// A row inserted into the table input and left as the column defaults fill
+// it changes nothing: OK leaves the record, field order included, as it was.
+TEST_F(SubfieldEditorsTest, AnInsertedRowAloneLeavesTheRecordAsItWas) {
+    const TStringList before = recordOf({{910, "^aA1^bB1"}, {200, "x"}, {910, "^aA2^bB2"}});
+    WsState().Record = before;
+    whenShown([] { return TBIForm; },
+              [] {
+                  TBIForm->EnterCell(1, 1);
+                  TBIForm->InsertRowAfter(1, 1);
+                  EXPECT_EQ(TBIForm->Table().RowCount(), 3);
+                  TBIForm->OKBitBtn->click();
+              });
+    openTableInput("T910.wss");
+    ASSERT_EQ(WsState().Record.Count(), before.Count());
+    for (int i = 0; i < before.Count(); ++i)
+        EXPECT_EQ(WsState().Record[i], before[i]) << "line " << i;
+}
+
 // The table input alike: a protected column's cells change only through
 // their tools (a protected mask cell still takes typed digits). A drop, the
 // selection's middle-button paste, the mask edit's menu and Qt's deleting
