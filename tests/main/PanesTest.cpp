@@ -38,7 +38,36 @@
 
 namespace {
 
-using PanesTest = MainWindowTest;
+class PanesTest : public MainWindowTest {
+protected:
+    // The contingent link table with one faculty column of the worksheet
+    // line given (its search and extra condition prefixes), started on the
+    // second of two disciplines.
+    void startOnAFacultyColumn(const char *worksheet) {
+        useContingentLinkTable(QStringLiteral("v68^A<>''"));
+        data_.writeFile("databases/VUZ/Cont.wss", worksheet);
+        start();
+        ASSERT_TRUE(form_->Started());
+        form_->resize(1000, 640);
+        ASSERT_TRUE(linkRefillEnded());
+        showTerms(
+            {QStringLiteral("Математический анализ"), QStringLiteral("Дискретная математика")});
+        form_->StrG1->FocusCell(2, 2);
+        ASSERT_TRUE(linkRefillEnded());
+        ASSERT_TRUE(form_->StrgTabLink->isVisible());
+    }
+    // The link mask command with the value typed and OK, or cancelled for an
+    // empty value.
+    void runLinkMask(const QString &value) {
+        onNextDialog([value](QWidget *) {
+            if (value.isEmpty())
+                return MaskForm->reject();
+            MaskForm->StrgMaskLink->SetCellText(0, 1, value);
+            MaskForm->accept();
+        });
+        form_->ToolButtonMaskLink->click();
+    }
+};
 
 QStringList columnTexts(const TMyAdvStringGrid *grid, int column) {
     QStringList texts;
@@ -614,32 +643,14 @@ TEST_F(PanesTest, TheLinkMaskNarrowsTheQueryOfTheLastFill) {
 // refilled the pane no mask is in force, so a cancelled mask shows that
 // discipline's totals.
 TEST_F(PanesTest, ACancelledLinkMaskShowsTheTotalsUnlessTheMaskedQueryIsShown) {
-    useContingentLinkTable(QStringLiteral("v68^A<>''"));
     // The faculty column with a search prefix: its value narrows the link query.
-    data_.writeFile("databases/VUZ/Cont.wss",
-                    "1\nA\nКонтингент\n0\n\n0\n\n\nVFAK=\nv68^A<>''\nv68\n");
-    start();
-    ASSERT_TRUE(form_->Started());
+    ASSERT_NO_FATAL_FAILURE(
+        startOnAFacultyColumn("1\nA\nКонтингент\n0\n\n0\n\n\nVFAK=\nv68^A<>''\nv68\n"));
     TFormBooks &f = *form_;
-    f.resize(1000, 640);
-    ASSERT_TRUE(linkRefillEnded());
-    showTerms({QStringLiteral("Математический анализ"), QStringLiteral("Дискретная математика")});
-    f.StrG1->FocusCell(2, 2);
-    ASSERT_TRUE(linkRefillEnded());
-    ASSERT_TRUE(f.StrgTabLink->isVisible());
-    const auto runMask = [this, &f](const QString &value) {
-        onNextDialog([value](QWidget *) {
-            if (value.isEmpty())
-                return MaskForm->reject();
-            MaskForm->StrgMaskLink->SetCellText(0, 1, value);
-            MaskForm->accept();
-        });
-        f.ToolButtonMaskLink->click();
-    };
-    runMask(QStringLiteral("ФИТ"));
+    runLinkMask(QStringLiteral("ФИТ"));
     ASSERT_NE(f.State().Link.Query.Text().find("VFAK="), std::string::npos);
     EXPECT_FALSE(f.PanelForTotal->isVisible());
-    runMask({});
+    runLinkMask({});
     EXPECT_FALSE(f.PanelForTotal->isVisible());
 
     f.StrG1->FocusCell(2, 1);
@@ -649,7 +660,7 @@ TEST_F(PanesTest, ACancelledLinkMaskShowsTheTotalsUnlessTheMaskedQueryIsShown) {
     const QString totals = f.LabelPanelForTotal->text();
     EXPECT_TRUE(totals.startsWith(QStringLiteral("Математический анализ:")))
         << totals.toStdString();
-    runMask({});
+    runLinkMask({});
     EXPECT_TRUE(f.PanelForTotal->isVisible());
     EXPECT_EQ(f.LabelPanelForTotal->text(), totals);
 }
@@ -767,36 +778,18 @@ TEST_F(PanesTest, TheWheelOverAPaneScrollBarMovesItsViewALineANotch) {
 // condition prefix narrows the contingents the totals count: a faculty no
 // contingent has leaves no student.
 TEST_F(PanesTest, ALinkMasksExtraConditionNarrowsTheTotals) {
-    useContingentLinkTable(QStringLiteral("v68^A<>''"));
-    // The faculty column: no search prefix, the extra condition prefix VFAK=.
-    data_.writeFile("databases/VUZ/Cont.wss",
-                    "1\nA\nКонтингент\n0\n\n0\n\nVFAK=\n\nv68^A<>''\nv68\n");
     data_.setIni("MAIN", "AccessRDR", "0");
-    start();
-    ASSERT_TRUE(form_->Started());
+    // The faculty column: no search prefix, the extra condition prefix VFAK=.
+    ASSERT_NO_FATAL_FAILURE(
+        startOnAFacultyColumn("1\nA\nКонтингент\n0\n\n0\n\nVFAK=\n\nv68^A<>''\nv68\n"));
     TFormBooks &f = *form_;
-    f.resize(1000, 640);
-    ASSERT_TRUE(linkRefillEnded());
-    showTerms({QStringLiteral("Математический анализ"), QStringLiteral("Дискретная математика")});
-    f.StrG1->FocusCell(2, 2);
-    ASSERT_TRUE(linkRefillEnded());
-    ASSERT_TRUE(f.StrgTabLink->isVisible());
     const QString before = f.LabelPanelForTotal->text();
-    const auto runMask = [this, &f](const QString &value) {
-        onNextDialog([value](QWidget *) {
-            if (value.isEmpty())
-                return MaskForm->reject();
-            MaskForm->StrgMaskLink->SetCellText(0, 1, value);
-            MaskForm->accept();
-        });
-        f.ToolButtonMaskLink->click();
-    };
-    runMask(QStringLiteral("НЕТТАКОГО"));
+    runLinkMask(QStringLiteral("НЕТТАКОГО"));
     ASSERT_EQ(f.State().Link.FilterTerms.Count(), 1);
     EXPECT_TRUE(f.PanelForTotal->isVisible());
     EXPECT_NE(f.LabelPanelForTotal->text(), before);
     // The next mask command starts without them: cancelled, the totals are whole again.
-    runMask({});
+    runLinkMask({});
     EXPECT_EQ(f.State().Link.FilterTerms.Count(), 0);
     EXPECT_EQ(f.LabelPanelForTotal->text(), before);
 }

@@ -23,6 +23,7 @@
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/DoubleClicks.h"
+#include "tests/support/DropText.h"
 #include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScrolledEditor.h"
@@ -1677,14 +1678,7 @@ TEST_F(SubfieldEditorsTest, AProtectedRowTakesNoTextFromADropTheMenuOrTheSelecti
                                   // At the first character: a mask edit takes nothing
                                   // after its last slot.
                                   const QPoint at(3, edit->height() / 2);
-                                  QMimeData data;
-                                  data.setText(QStringLiteral("55"));
-                                  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton,
-                                                        Qt::NoModifier);
-                                  QApplication::sendEvent(edit, &enter);
-                                  QDropEvent drop(QPointF(at), Qt::CopyAction, &data,
-                                                  Qt::LeftButton, Qt::NoModifier);
-                                  QApplication::sendEvent(edit, &drop);
+                                  DropText(edit, at, QStringLiteral("55"));
                                   const QString afterDrop = form.RowValue(row);
 
                                   // F8 prepares and opens the menu over the editor.
@@ -1775,12 +1769,7 @@ TEST_F(SubfieldEditorsTest, AProtectedColumnOfTheTableInputTakesNoDroppedText) {
                 QLineEdit *edit = mask ? form.TBIVarMask : form.TBIVarEdit;
                 ASSERT_TRUE(edit->isVisible()) << column;
                 const QPoint at(3, edit->height() / 2);
-                QMimeData data;
-                data.setText(QStringLiteral("55"));
-                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(edit, &enter);
-                QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(edit, &drop);
+                DropText(edit, at, QStringLiteral("55"));
                 if (selection) {
                     QApplication::clipboard()->setText(QStringLiteral("88"), QClipboard::Selection);
                     QTest::mouseClick(edit, Qt::MiddleButton, Qt::NoModifier, at);

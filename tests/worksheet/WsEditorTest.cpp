@@ -16,6 +16,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/DropText.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/WindowManagerDisplay.h"
@@ -1341,14 +1342,9 @@ TEST_F(WsEditorTest, AProtectedLineTakesNoDroppedTextOnlyItsToolsValue) {
                 goTo(QString::fromUtf8(c.row));
                 QLineEdit *e =
                     WSForm->WSVarEdit->isVisible() ? WSForm->WSVarEdit : WSForm->WSVarMask;
-                QMimeData mime;
-                mime.setText(QStringLiteral("1234"));
                 // After the text; on a mask edit into its first slot.
                 const QPoint at(e == WSForm->WSVarMask ? 1 : e->width() - 2, e->height() / 2);
-                QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(e, &enter);
-                QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(e, &drop);
+                DropText(e, at, QStringLiteral("1234"));
                 WSForm->PostCellToRecord();
                 stored = field(WsState().Record, c.tag);
                 if (c.tag != 902)
