@@ -85,6 +85,15 @@ void TBatchRun::AddProtocol(const QString &line) {
     }
 }
 
+void TBatchRun::AddProtocolAtTop(const QString &line) {
+    if (mode_ == kProtocolToFile) {
+        if (fileOpen_)
+            fileLines_.prepend(line);
+    } else {
+        batch_.Protocol.prepend(line);
+    }
+}
+
 void TBatchRun::ErrorBox(const QString &text) {
     msgbox::error(MessageCaption(140), text);
 }

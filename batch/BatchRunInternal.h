@@ -21,6 +21,8 @@ private:
     // Writes the protocol file once (mode 1); true when it was written.
     bool CloseFile();
     void AddProtocol(const QString &line);
+    // A line above everything the protocol holds (the run's header included).
+    void AddProtocolAtTop(const QString &line);
     void ErrorBox(const QString &text);
     void MissingJob(const std::string &name);
     bool ShowGridText(const QString &text);

@@ -201,12 +201,16 @@ void TBatchRun::RecomputeLines(int tag, bool actualize, const std::string &years
     }
     TStringList protocol;
     host_.SetWaitCursor(true);
-    recompute->RunLinkCorrection(tag, actualize, years, query_, mfns,
-                                 state_.Settings.Text(Key("DefaultModeSpec")), collectKeys,
-                                 protocol);
+    const TLinkCorrectionEnd end = recompute->RunLinkCorrection(
+        tag, actualize, years, query_, mfns, state_.Settings.Text(Key("DefaultModeSpec")),
+        collectKeys, protocol);
     host_.SetWaitCursor(false);
-    for (const auto &line : protocol) {
-        AddProtocol(AnsiToWide(line.text));
+    for (int i = 0; i < protocol.Count(); ++i) {
+        const QString line = AnsiToWide(protocol[i]);
+        if (end.Interrupted && i == 0)
+            AddProtocolAtTop(line);
+        else
+            AddProtocol(line);
         engineLines_ = true;
     }
 }

@@ -136,6 +136,13 @@ void TLinkProtocol::Add(const QString &line) {
         window_ << line;
 }
 
+void TLinkProtocol::AddAtTop(const QString &line) {
+    if (mode_ == kProtocolToFile)
+        file_.prepend(line);
+    else if (mode_ == kProtocolOnScreen)
+        window_.prepend(line);
+}
+
 void TLinkProtocol::AddUnfinished(const QString &line) {
     unfinished_ << line;
     Add(line);
@@ -381,14 +388,17 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             TStringList list, lines;
             for (int mfn : mfns)
                 list.Add(std::to_string(mfn));
-            const bool complete = recompute->RunLinkCorrection(
+            const TLinkCorrectionEnd end = recompute->RunLinkCorrection(
                 693, state.BatchActualization, AcademicYears(today, state.HalfYearCode), query,
                 list, s.Text(Key("DefaultModeSpec")), true, lines);
             // A recomputation left part-done ends with the line that says so,
-            // and the run is not said to be done.
+            // and the run is not said to be done; an interrupted one's first
+            // line goes above the protocol's earlier lines.
             for (int i = 0; i < lines.Count(); ++i) {
                 const QString line = AnsiToWide(lines[i]);
-                if (!complete && i == lines.Count() - 1)
+                if (end.Interrupted && i == 0)
+                    protocol.AddAtTop(line);
+                else if (!end.Complete && i == lines.Count() - 1)
                     protocol.AddUnfinished(line);
                 else
                     protocol.Add(line);

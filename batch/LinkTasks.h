@@ -46,6 +46,8 @@ public:
     // A line about a part of the run that did not run (a failed search or
     // command): added as Add does and kept, so that the run is not said to be done.
     void AddUnfinished(const QString &line);
+    // A line above everything the protocol holds.
+    void AddAtTop(const QString &line);
     const QStringList &Unfinished() const { return unfinished_; }
     int Mode() const { return mode_; }
     QStringList &FileLines() { return file_; }

@@ -78,6 +78,7 @@ private:
 class TProtocol {
 public:
     void Add(const QString &line) { lines_.append(line); }
+    void AddAtTop(const QString &line) { lines_.prepend(line); }
     // A line of the job's own protocol, unless it repeats the last line.
     void AddJobLine(const std::string &utf8) {
         const QString line = utf8ToWide(utf8);
@@ -562,11 +563,15 @@ void TMoveCommand::offerRecompute() {
         // The recomputation works on the current pane's database; the question
         // window let the panes' timers and handlers move it meanwhile.
         state_.CurrentPane = kRightPane;
-        engine->RunLinkCorrection(693, state_.BatchActualization,
-                                  AcademicYearOf(QDate::currentDate()), {}, list,
-                                  settings_.Text(Key("DefaultModeSpec")), false, recomputed);
-        for (const auto &line : recomputed)
-            protocol_.Add(AnsiToWide(line.text));
+        const TLinkCorrectionEnd end = engine->RunLinkCorrection(
+            693, state_.BatchActualization, AcademicYearOf(QDate::currentDate()), {}, list,
+            settings_.Text(Key("DefaultModeSpec")), false, recomputed);
+        for (int i = 0; i < recomputed.Count(); ++i) {
+            if (end.Interrupted && i == 0)
+                protocol_.AddAtTop(AnsiToWide(recomputed[i]));
+            else
+                protocol_.Add(AnsiToWide(recomputed[i]));
+        }
     }
     host_.SetWaitCursor(false);
 }

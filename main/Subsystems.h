@@ -177,6 +177,17 @@ public:
     virtual int RunPreparedJob(const std::string &job, int mfn, const std::string &text991) = 0;
 };
 
+// How a batch recomputation ended.
+struct TLinkCorrectionEnd {
+    // False when part of the records was not recomputed (a failed search or
+    // read, which the last line says).
+    bool Complete = true;
+    // The batch interrupt flag stopped it between portions: the first of its
+    // lines is the interruption line, which goes to the top of the protocol
+    // window, above what the window already holds.
+    bool Interrupted = false;
+};
+
 // The provision engine's batch recomputation (used by the move command).
 class TLinkCorrection {
 public:
@@ -184,10 +195,8 @@ public:
     // Recomputes the book-provision values of catalogue records of the current
     // pane's database and stores them in field `tag`: the query's hits, else
     // the MFNs (one a line, no count line), else every record with field 691.
-    // Its protocol lines (8-bit) are appended to protocol. False when part of
-    // the records was not recomputed (a failed search or read, which the last
-    // line says).
-    virtual bool RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+    // Its protocol lines (8-bit) are appended to protocol.
+    virtual TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                                    const TSearchQuery &query, const TStringList &mfns,
                                    const std::string &modeSpec, bool collectReaderKeys,
                                    TStringList &protocol) = 0;

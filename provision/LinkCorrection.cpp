@@ -197,6 +197,7 @@ void RunLinkCorrection(TLinkCorrectionHost &host, int fieldTag, bool actualize,
         if (state.BatchInterrupt != 0 && p + 1 < portions) {
             host.Protocol.Insert(0, Utf8ToAnsiText("Задание ") + host.JobName +
                                         Utf8ToAnsiText(" прервано!"));
+            host.Interrupted = true;
             return;
         }
     }

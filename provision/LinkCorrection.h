@@ -38,6 +38,10 @@ struct TLinkCorrectionHost {
     // names the database, the step and the server's code, and its last line
     // says that the recomputation is not complete.
     bool Complete = true;
+    // True when the batch interrupt flag stopped the run between portions:
+    // Protocol's first line is then the interruption line, which the caller
+    // puts at the top of the protocol window.
+    bool Interrupted = false;
     // The name of the job the recomputation belongs to, for the interruption line.
     std::string JobName;
     // Lets the windows handle their events (the stop button that raises

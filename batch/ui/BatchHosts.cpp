@@ -72,7 +72,7 @@ private:
 TBatchRecompute::TBatchRecompute(TBooksState &state, QProgressBar *progress)
     : state_(state), progress_(progress) {}
 
-bool TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+TLinkCorrectionEnd TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                                         const TSearchQuery &query, const TStringList &mfns,
                                         const std::string &modeSpec, bool collectReaderKeys,
                                         TStringList &protocol) {
@@ -86,7 +86,7 @@ bool TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::stri
     ::RunLinkCorrection(host, tag, actualize, academicYears, query, mfns,
                         progress_ ? &bar : nullptr, modeSpec, collectReaderKeys);
     protocol.AddStrings(host.Protocol);
-    return host.Complete;
+    return {host.Complete, host.Interrupted};
 }
 
 void TBatchRecompute::SetRunWindow(QLabel *mfnLabel, const std::string &jobName) {

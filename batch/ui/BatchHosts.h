@@ -21,7 +21,7 @@ class TBooksState;
 class TBatchRecompute : public TLinkCorrection {
 public:
     TBatchRecompute(TBooksState &state, QProgressBar *progress);
-    bool RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+    TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                            const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collectReaderKeys,
                            TStringList &protocol) override;

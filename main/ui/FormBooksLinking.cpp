@@ -34,7 +34,7 @@ class TProvisionRecompute : public TLinkCorrection {
 public:
     explicit TProvisionRecompute(TBooksState &state) : state_(state) {}
 
-    bool RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+    TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                            const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collectReaderKeys,
                            TStringList &protocol) override {
@@ -43,7 +43,7 @@ public:
         ::RunLinkCorrection(host, tag, actualize, academicYears, query, mfns, nullptr, modeSpec,
                             collectReaderKeys);
         protocol.AddStrings(host.Protocol);
-        return host.Complete;
+        return {host.Complete, host.Interrupted};
     }
 
 private:

@@ -55,27 +55,33 @@ public:
 class Recompute : public TLinkCorrection {
 public:
     explicit Recompute(TBooksState &state) : state_(state) {}
-    bool RunLinkCorrection(int tag, bool actualize, const std::string &years,
+    TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize, const std::string &years,
                            const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collect,
                            TStringList &protocol) override {
         ++runs;
         if (!partDone.empty()) {
             protocol.Append(Utf8ToAnsiText(partDone));
-            return false;
+            return {false, false};
         }
         TLinkCorrectionHost host(state_);
+        host.JobName = jobName;
+        host.ProcessMessages = onMessages;
         ::RunLinkCorrection(host, tag, actualize, years, query, mfns, nullptr, modeSpec, collect);
         protocol.AddStrings(host.Protocol);
         this->query = query.Text();
         this->mfns = mfns.Text();
-        return host.Complete;
+        return {host.Complete, host.Interrupted};
     }
     int runs = 0;
     std::string query;
     std::string mfns;
     // Set: the recomputation ends part-done with this line (UTF-8).
     std::string partDone;
+    // What the batch-job window would give the run: the job named in an
+    // interruption line, and its events between records and portions.
+    std::string jobName;
+    std::function<void()> onMessages;
 
 private:
     TBooksState &state_;
@@ -463,6 +469,36 @@ TEST_F(BatchRunTest, ArchiveRecomputesAndRunsTheUpdateJob) {
     // The update job ran over the same record only.
     EXPECT_EQ(correctionRecords().size(), 1);
     EXPECT_TRUE(correctionRecords().first().startsWith(QStringLiteral("1 | 1")));
+}
+
+// Stopped between portions, the recomputation's interruption line stands at
+// the top of the protocol, above the run's header, on screen and in the file.
+TEST_F(BatchRunTest, AnInterruptedRecomputationPutsItsLineAboveTheRunsHeader) {
+    start();
+    settings({"[MAIN]", "MaxPortionGlob=1"});
+    open("KVCAT");
+    state_.HalfYearCode = "0";
+    host_.answer = "^U2025/2026";
+    host_.recompute.jobName = "KO693";
+    host_.recompute.onMessages = [this] { state_.BatchInterrupt = 1; };
+    const QString stopped = QStringLiteral("Задание KO693 прервано!");
+    const QString header =
+        QStringLiteral("Сообщения задания KO693.gbl от 20261005, база данных KVCAT");
+    mark({1, 2});
+    msgbox::setNextAnswer(msgbox::Yes);
+    EXPECT_EQ(run("KO693"), 1);
+    EXPECT_EQ(host_.recompute.runs, 1);
+    EXPECT_EQ(host_.shown.mid(0, 2), (QStringList{stopped, header}));
+    EXPECT_TRUE(fieldTexts("KVCAT", 2, 692).empty()) << "the second portion did not run";
+
+    mark({1, 2});
+    host_.fileName = QStringLiteral("stopped");
+    msgbox::setNextAnswer(msgbox::Yes);
+    EXPECT_EQ(run("KO693", kProtocolToFile), 1);
+    const QStringList file = workFile(QStringLiteral("stopped.txt")).split(QStringLiteral("\r\n"));
+    ASSERT_GE(file.size(), 3);
+    EXPECT_EQ(file[0], stopped);
+    EXPECT_EQ(file[2], header);
 }
 
 TEST_F(BatchRunTest, RecomputationChecksTheYearsAndShowsItsSwitches) {

@@ -8,10 +8,16 @@ namespace {
 
 class RecordingRecompute : public TLinkCorrection {
 public:
-    bool RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+    TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
                            const TSearchQuery &query, const TStringList &mfns,
                            const std::string &modeSpec, bool collectReaderKeys,
                            TStringList &protocol) override {
+        if (interrupted) {
+            // Stopped after its first portion: the interruption line alone.
+            protocol.Append(Utf8ToAnsiText("Задание  прервано!"));
+            ++calls;
+            return {true, true};
+        }
         protocol.Append(Utf8ToAnsiText("Откорректировано записей ") + std::to_string(mfns.Count()));
         ++calls;
         this->tag = tag;
@@ -21,8 +27,9 @@ public:
         this->mfns = mfns;
         this->modeSpec = modeSpec;
         collect = collectReaderKeys;
-        return true;
+        return {};
     }
+    bool interrupted = false;
     int calls = 0;
     int tag = 0;
     bool actualize = false;
@@ -156,6 +163,20 @@ TEST_F(MoveTest, TwoContingentsIntoThreeTextbooks) {
     EXPECT_EQ(host_.calls, (std::vector<std::string>{"activate"}));
     EXPECT_EQ(state_.ActivePane, kRightPane);
     EXPECT_EQ(state_.CurrentPane, kLeftPane);
+}
+
+// A recomputation stopped by the batch interrupt flag puts its line at the
+// top of the move's protocol, above the lines of the move itself.
+TEST_F(MoveTest, AnInterruptedRecomputationLineTopsTheProtocol) {
+    start();
+    prepare("LinkKont", {"[MAIN]", "DefaultModeSpec=spec"});
+    engine_.interrupted = true;
+    msgbox::setNextAnswer(msgbox::No);
+    EXPECT_TRUE(run());
+    EXPECT_EQ(engine_.calls, 1);
+    ASSERT_GE(host_.protocol.size(), 2);
+    EXPECT_EQ(host_.protocol.first(), QStringLiteral("Задание  прервано!"));
+    EXPECT_TRUE(host_.protocol.contains(QStringLiteral("m67 KVCAT: MFN 6: m694")));
 }
 
 TEST_F(MoveTest, ValueWithAnApostropheIsRefused) {
