@@ -178,6 +178,10 @@ void TAnalogSession::ShowBaseRecord(int index) {
     RecordKind = kAnalogKindBase;
     BaseMfn = 0;
     DeletedShown = false;
+    // The status list starts empty for every record: a deleted record or one
+    // whose table cannot be read keeps the rows of the record before on
+    // screen, but none of them can be linked or unlinked from it.
+    filledRows_ = 0;
     if (BaseBrief.IsEmpty() || index < 0 || index >= BaseBrief.Count())
         return;
     const int mfn = BaseBrief.Objects(index);

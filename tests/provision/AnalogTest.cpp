@@ -311,6 +311,36 @@ TEST_F(AnalogTest, UnlinkingWithNothingToUnlinkSaysSo) {
     EXPECT_EQ(field("EBS", resource, 951), Texts{"^Ihttps://ebs.example.org/t9"});
 }
 
+// A logically deleted base record shown after one whose linked row was
+// marked for unlinking has no statuses of its own: unlinking sends nothing.
+TEST_F(AnalogTest, ADeletedBaseRecordTakesNoStatusesFromTheRecordBefore) {
+    const int base =
+        addRecord("KVCAT", {{903, "ТСТ/БАЗ-7"}, {200, "^AБаза"}, {699, "^U1^WТСТ/З-7"}});
+    const int analogue =
+        addRecord("KVCAT", {{903, "ТСТ/З-7"}, {200, "^AЗ"}, {699, "^U0^WТСТ/БАЗ-7"}});
+    const int gone = addRecord("KVCAT", {{903, "ТСТ/УД-7"}, {200, "^AУдалённая"}});
+    TStringList record, answer;
+    ASSERT_EQ(RequestReadRecord("KVCAT", gone, false, record), 1);
+    MarkRecordDeleted(record);
+    ASSERT_EQ(RequestWriteRecord("KVCAT", false, true, record, answer), 1);
+
+    showSession(start({base, gone}, {}));
+    ASSERT_EQ(statuses(), Texts{"2"});
+    msgbox::setNextAnswer(msgbox::Yes);
+    session.ClickStatus(1);
+    ASSERT_EQ(statuses(), Texts{"3"});
+    session.Next();
+    ASSERT_TRUE(session.DeletedShown);
+    EXPECT_TRUE(statuses().empty());
+    msgbox::resetForTest();
+    session.Unlink(host);
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_EQ(msgbox::shown().back().text, "Нет данных записей-аналогов на удаление!");
+    EXPECT_EQ(globalCorrections(), 0);
+    EXPECT_EQ(field("KVCAT", analogue, 699), Texts{"^U0^WТСТ/БАЗ-7"});
+    EXPECT_EQ(field("KVCAT", base, 699), Texts{"^U1^WТСТ/З-7"});
+}
+
 TEST_F(AnalogTest, ValuesWithApostrophesStayOutOfTheJob) {
     const int base =
         addRecord("KVCAT", {{903, "ТСТ/БАЗ-3"}, {691, "^AФ1^DO'Brien"}, {691, "^AФ2^DДа"}});
