@@ -223,16 +223,19 @@ std::vector<TCurriculumNode> LoadFacultyNodes(const TTreeContext &ctx, const std
         node.Fak.Branch = second.substr(0, hash);
         if (hash != std::string::npos)
             node.Fak.Institute = second.substr(hash + 1);
+        // The institute and the branch are named only beside a faculty code
+        // that the faculty menu could be asked about; a faculty without a
+        // code is "()" alone.
         std::string label = "(" + node.Fak.Faculty + ")";
         if (!node.Fak.Faculty.empty() && ctx.Menus && !ctx.Menus->Faculty.IsEmpty()) {
             const std::string name = menuNameUtf8(ctx.Menus->Faculty, node.Fak.Faculty, true);
             if (!name.empty())
                 label = name + " (" + node.Fak.Faculty + ")";
+            if (!node.Fak.Institute.empty())
+                label += "; институт - " + node.Fak.Institute;
+            if (!node.Fak.Branch.empty())
+                label += "; филиал - " + node.Fak.Branch;
         }
-        if (!node.Fak.Institute.empty())
-            label += "; институт - " + node.Fak.Institute;
-        if (!node.Fak.Branch.empty())
-            label += "; филиал - " + node.Fak.Branch;
         node.Label = label;
         node.Image = kImageFaculty;
         node.Expandable = true;

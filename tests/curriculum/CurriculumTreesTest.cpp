@@ -20,6 +20,12 @@ TEST_F(CurriculumTrees, FacultyTreeOpensLevelByLevel) {
                   "Экономический факультет (ЭФ)"}));
     EXPECT_EQ(labels(LoadFacultyNodes(ctx_, "З/О")),
               std::vector<std::string>{"Экономический факультет (ЭФ)"});
+    // Without a faculty menu a label is the code alone, the branch's too.
+    TTreeContext bare = ctx_;
+    const TCurriculumMenus noMenus;
+    bare.Menus = &noMenus;
+    EXPECT_EQ(labels(LoadFacultyNodes(bare, "Д/О")),
+              (std::vector<std::string>{"(ФИТ)", "(ФИТ)", "(ЭФ)"}));
 
     const TCurriculumNode &fit = faculties[0];
     const auto semesters = LoadSemesterNodes(ctx_, "Д/О", fit.Fak);
