@@ -375,5 +375,8 @@ int RunBatchJob(TBooksState &state, TBatchState &batch, TBatchJobHost &host,
     const int result = run.Run();
     if (TGlobalCorrectionView *view = host.CorrectionView())
         view->SetProgress(0);
+    // A stop the user pressed ends with its run: a later recomputation or
+    // job that only reads the flag is not stopped by it.
+    state.BatchInterrupt = 0;
     return result;
 }

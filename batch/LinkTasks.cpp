@@ -321,7 +321,9 @@ TSearchQuery LinkTaskQuery(const TBooksState &state, const TPaneView &view, TStr
     return table.Ok() ? TSearchQuery(table) : TSearchQuery();
 }
 
-int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int mode,
+namespace {
+
+int runLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int mode,
                 const QDate &today) {
     batch.Protocol.clear();
     batch.ProtocolMode = mode;
@@ -505,4 +507,17 @@ int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
     }
     closeFile();
     return 1;
+}
+
+} // namespace
+
+int RunLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int mode,
+                const QDate &today) {
+    // The run starts unstopped (a stop left from an earlier run would end its
+    // recomputation after one portion), and a stop pressed during it ends
+    // with it.
+    state.BatchInterrupt = 0;
+    const int result = runLinkTask(state, batch, host, mode, today);
+    state.BatchInterrupt = 0;
+    return result;
 }

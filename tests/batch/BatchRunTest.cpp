@@ -56,9 +56,9 @@ class Recompute : public TLinkCorrection {
 public:
     explicit Recompute(TBooksState &state) : state_(state) {}
     TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize, const std::string &years,
-                           const TSearchQuery &query, const TStringList &mfns,
-                           const std::string &modeSpec, bool collect,
-                           TStringList &protocol) override {
+                                         const TSearchQuery &query, const TStringList &mfns,
+                                         const std::string &modeSpec, bool collect,
+                                         TStringList &protocol) override {
         ++runs;
         if (!partDone.empty()) {
             protocol.Append(Utf8ToAnsiText(partDone));
@@ -449,6 +449,30 @@ TEST_F(BatchRunTest, StopButtonEndsTheRunBetweenPortions) {
     EXPECT_EQ(sent(), 3);
     EXPECT_EQ(fieldTexts("KVCAT", 6, 9000).size(), 1u);
     EXPECT_TRUE(fieldTexts("KVCAT", 7, 9000).empty());
+    // The stop ends with its run: the jobs that follow are not stopped by it.
+    EXPECT_EQ(state_.BatchInterrupt, 0);
+}
+
+// A link task starts unstopped whatever an earlier run left, and its own
+// stop ends with it: the next link task recomputes every one of its records.
+TEST_F(BatchRunTest, ALinkTaskIsStoppedOnlyByItsOwnStop) {
+    start();
+    settings({"[MAIN]", "MaxPortionGlob=1"});
+    open("KVCAT");
+    const QString stopped = QStringLiteral("прервано");
+    host_.recompute.onMessages = [this] { state_.BatchInterrupt = 1; };
+    batch_.MarkedMfnTexts = linesOf({"1", "2"});
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, kProtocolOnScreen, QDate(2026, 10, 5)), 1);
+    EXPECT_TRUE(host_.shown.join(u'|').contains(stopped)) << host_.shown.join(u'|').toStdString();
+    EXPECT_EQ(state_.BatchInterrupt, 0);
+
+    host_.recompute.onMessages = nullptr;
+    state_.BatchInterrupt = 1;
+    host_.shown.clear();
+    batch_.MarkedMfnTexts = linesOf({"3", "4"});
+    EXPECT_EQ(RunLinkTask(state_, batch_, host_, kProtocolOnScreen, QDate(2026, 10, 5)), 1);
+    EXPECT_FALSE(host_.shown.join(u'|').contains(stopped)) << host_.shown.join(u'|').toStdString();
+    EXPECT_FALSE(fieldTexts("KVCAT", 4, 693).empty());
 }
 
 TEST_F(BatchRunTest, ArchiveRecomputesAndRunsTheUpdateJob) {
