@@ -778,9 +778,11 @@ bool MonthNamesForLanguage(std::string_view language, const TStringList &monthMe
     for (int i = 0; i < menu.Count(); i += 2) {
         if (compareTextCp1251(trimmed(menu[i]), code) != 0)
             continue;
+        // A matched language whose file is missing or empty has a month
+        // list all the same, an empty one.
         TStringList lines;
         if (!readFile(trimmed(menu[i + 1]), lines))
-            return false;
+            lines.Clear();
         for (const auto &line : lines)
             names.Append(AnsiToUtf8Text(line.text));
         return true;

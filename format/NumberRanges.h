@@ -58,6 +58,7 @@ using TServerTextReader = std::function<bool(const std::string &fileName, TStrin
 // The month names of a record's language: the language is looked up among the
 // entry codes of the month menu (without regard to case); the line after the
 // matching code names the file whose lines, converted to UTF-8, are the names.
-// False (and no names) when the language has no entry or the file is unread.
+// False (and no names) when the language has no entry; a matched language
+// whose file is missing or empty gives true and an empty list.
 bool MonthNamesForLanguage(std::string_view language, const TStringList &monthMenu,
                            const TServerTextReader &readFile, TStringList &names);

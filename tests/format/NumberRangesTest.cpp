@@ -163,7 +163,8 @@ TEST(NumberRanges, MonthNamesForLanguage) {
     EXPECT_TRUE(MonthNamesForLanguage("rus", menu, reader, names));
     EXPECT_EQ(asked, "monthru.txt");
     EXPECT_EQ(names.Join(","), "январь,февраль");
-    EXPECT_FALSE(MonthNamesForLanguage("eng", menu, reader, names));
+    // A matched language whose file cannot be read has an empty list.
+    EXPECT_TRUE(MonthNamesForLanguage("eng", menu, reader, names));
     EXPECT_TRUE(names.IsEmpty());
     EXPECT_FALSE(MonthNamesForLanguage("fre", menu, reader, names));
     EXPECT_FALSE(MonthNamesForLanguage("monthru.txt", menu, reader, names));

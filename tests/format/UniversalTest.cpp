@@ -193,6 +193,10 @@ TEST_F(Universal, NumberRangesWithMonthNames) {
         {"&uf('Vянв-мар')", "янв,фев,мар"},
         {"&uf('Uянв,фев,мар')", "янв-мар"},
     });
+    // The language's month file missing: an empty month list, so a month
+    // range matches no month and stands before the plain texts.
+    files.files.erase("months_ru.txt");
+    expectRows({{"&uf('Vx, янв-мар')", "янв-мар,x"}});
 }
 
 TEST_F(Universal, RecordHeadAndStatus) {
