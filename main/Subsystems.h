@@ -196,10 +196,11 @@ public:
     // pane's database and stores them in field `tag`: the query's hits, else
     // the MFNs (one a line, no count line), else every record with field 691.
     // Its protocol lines (8-bit) are appended to protocol.
-    virtual TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
-                                   const TSearchQuery &query, const TStringList &mfns,
-                                   const std::string &modeSpec, bool collectReaderKeys,
-                                   TStringList &protocol) = 0;
+    virtual TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize,
+                                                 const std::string &academicYears,
+                                                 const TSearchQuery &query, const TStringList &mfns,
+                                                 const std::string &modeSpec,
+                                                 bool collectReaderKeys, TStringList &protocol) = 0;
 };
 
 // A window of a later subsystem that a tool button (and its menu item, when

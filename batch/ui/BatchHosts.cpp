@@ -72,10 +72,11 @@ private:
 TBatchRecompute::TBatchRecompute(TBooksState &state, QProgressBar *progress)
     : state_(state), progress_(progress) {}
 
-TLinkCorrectionEnd TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
-                                        const TSearchQuery &query, const TStringList &mfns,
-                                        const std::string &modeSpec, bool collectReaderKeys,
-                                        TStringList &protocol) {
+TLinkCorrectionEnd
+TBatchRecompute::RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
+                                   const TSearchQuery &query, const TStringList &mfns,
+                                   const std::string &modeSpec, bool collectReaderKeys,
+                                   TStringList &protocol) {
     TLinkCorrectionHost host(state_);
     host.ProcessMessages = [] { QCoreApplication::processEvents(); };
     host.JobName = jobName_;

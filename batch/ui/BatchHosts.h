@@ -22,9 +22,9 @@ class TBatchRecompute : public TLinkCorrection {
 public:
     TBatchRecompute(TBooksState &state, QProgressBar *progress);
     TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
-                           const TSearchQuery &query, const TStringList &mfns,
-                           const std::string &modeSpec, bool collectReaderKeys,
-                           TStringList &protocol) override;
+                                         const TSearchQuery &query, const TStringList &mfns,
+                                         const std::string &modeSpec, bool collectReaderKeys,
+                                         TStringList &protocol) override;
     // The batch-job window's run: its MFN label shows the record being
     // recomputed, and an interruption's line names the job.
     void SetRunWindow(QLabel *mfnLabel, const std::string &jobName);

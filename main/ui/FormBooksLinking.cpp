@@ -35,9 +35,9 @@ public:
     explicit TProvisionRecompute(TBooksState &state) : state_(state) {}
 
     TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
-                           const TSearchQuery &query, const TStringList &mfns,
-                           const std::string &modeSpec, bool collectReaderKeys,
-                           TStringList &protocol) override {
+                                         const TSearchQuery &query, const TStringList &mfns,
+                                         const std::string &modeSpec, bool collectReaderKeys,
+                                         TStringList &protocol) override {
         TLinkCorrectionHost host(state_);
         host.ProcessMessages = [] { QCoreApplication::processEvents(); };
         ::RunLinkCorrection(host, tag, actualize, academicYears, query, mfns, nullptr, modeSpec,

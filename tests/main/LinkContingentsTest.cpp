@@ -9,9 +9,9 @@ namespace {
 class RecordingRecompute : public TLinkCorrection {
 public:
     TLinkCorrectionEnd RunLinkCorrection(int tag, bool actualize, const std::string &academicYears,
-                           const TSearchQuery &query, const TStringList &mfns,
-                           const std::string &modeSpec, bool collectReaderKeys,
-                           TStringList &protocol) override {
+                                         const TSearchQuery &query, const TStringList &mfns,
+                                         const std::string &modeSpec, bool collectReaderKeys,
+                                         TStringList &protocol) override {
         if (interrupted) {
             // Stopped after its first portion: the interruption line alone.
             protocol.Append(Utf8ToAnsiText("Задание  прервано!"));
