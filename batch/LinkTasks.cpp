@@ -390,6 +390,7 @@ int runLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
             TStringList list, lines;
             for (int mfn : mfns)
                 list.Add(std::to_string(mfn));
+            recompute->SetJobName(jobName);
             const TLinkCorrectionEnd end = recompute->RunLinkCorrection(
                 693, state.BatchActualization, AcademicYears(today, state.HalfYearCode), query,
                 list, s.Text(Key("DefaultModeSpec")), true, lines);

@@ -201,6 +201,9 @@ public:
                                                  const TSearchQuery &query, const TStringList &mfns,
                                                  const std::string &modeSpec,
                                                  bool collectReaderKeys, TStringList &protocol) = 0;
+    // The job of the run the recomputation belongs to, which an interruption
+    // line names.
+    virtual void SetJobName(const std::string &jobName) = 0;
 };
 
 // A window of a later subsystem that a tool button (and its menu item, when

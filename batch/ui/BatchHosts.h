@@ -25,6 +25,7 @@ public:
                                          const TSearchQuery &query, const TStringList &mfns,
                                          const std::string &modeSpec, bool collectReaderKeys,
                                          TStringList &protocol) override;
+    void SetJobName(const std::string &jobName) override { jobName_ = jobName; }
     // The batch-job window's run: its MFN label shows the record being
     // recomputed, and an interruption's line names the job.
     void SetRunWindow(QLabel *mfnLabel, const std::string &jobName);

@@ -40,14 +40,17 @@ public:
                                          TStringList &protocol) override {
         TLinkCorrectionHost host(state_);
         host.ProcessMessages = [] { QCoreApplication::processEvents(); };
+        host.JobName = jobName_;
         ::RunLinkCorrection(host, tag, actualize, academicYears, query, mfns, nullptr, modeSpec,
                             collectReaderKeys);
         protocol.AddStrings(host.Protocol);
         return {host.Complete, host.Interrupted};
     }
+    void SetJobName(const std::string &jobName) override { jobName_ = jobName; }
 
 private:
     TBooksState &state_;
+    std::string jobName_;
 };
 
 class TFormBooksMoveHost : public TMoveHost {

@@ -73,6 +73,7 @@ public:
         this->mfns = mfns.Text();
         return {host.Complete, host.Interrupted};
     }
+    void SetJobName(const std::string &name) override { jobName = name; }
     int runs = 0;
     std::string query;
     std::string mfns;
@@ -455,15 +456,21 @@ TEST_F(BatchRunTest, StopButtonEndsTheRunBetweenPortions) {
 
 // A link task starts unstopped whatever an earlier run left, and its own
 // stop ends with it: the next link task recomputes every one of its records.
+// The interruption line names the link task's job.
 TEST_F(BatchRunTest, ALinkTaskIsStoppedOnlyByItsOwnStop) {
+    data_.writeFile("databases/KVCAT/LinkKat.gbl", "0\nADD\n9000\n\n'x'\n\n");
     start();
     settings({"[MAIN]", "MaxPortionGlob=1"});
     open("KVCAT");
+    const std::vector<std::string> kind = fieldTexts("KVCAT", 1, 920);
+    ASSERT_FALSE(kind.empty());
+    state_.LinkMenu = linesOf({kind.front().c_str(), "LinkKat"});
     const QString stopped = QStringLiteral("прервано");
     host_.recompute.onMessages = [this] { state_.BatchInterrupt = 1; };
     batch_.MarkedMfnTexts = linesOf({"1", "2"});
     EXPECT_EQ(RunLinkTask(state_, batch_, host_, kProtocolOnScreen, QDate(2026, 10, 5)), 1);
-    EXPECT_TRUE(host_.shown.join(u'|').contains(stopped)) << host_.shown.join(u'|').toStdString();
+    EXPECT_EQ(host_.shown.value(0), QStringLiteral("Задание LinkKat.gbl прервано!"))
+        << host_.shown.join(u'|').toStdString();
     EXPECT_EQ(state_.BatchInterrupt, 0);
 
     host_.recompute.onMessages = nullptr;

@@ -29,6 +29,7 @@ public:
         collect = collectReaderKeys;
         return {};
     }
+    void SetJobName(const std::string &) override {}
     bool interrupted = false;
     int calls = 0;
     int tag = 0;
