@@ -466,6 +466,14 @@ std::vector<TCurriculumNode> LoadDepartmentDisciplineNodes(const TTreeContext &c
 
 TStringList BuildFormsOfStudy(const std::string &db, const std::string &firstForm,
                               const TStringList &formMenu, bool menuWhenNoneFound) {
+    return FormsOfStudyFromTerms(termsWithPrefix(db, "VFO=", 100),
+                                 termsWithPrefix(db, "FFO=", 1000), firstForm, formMenu,
+                                 menuWhenNoneFound);
+}
+
+TStringList FormsOfStudyFromTerms(const TStringList &vfoTerms, const TStringList &ffoTerms,
+                                  const std::string &firstForm, const TStringList &formMenu,
+                                  bool menuWhenNoneFound) {
     TStringList forms;
     bool allSeen = false;
     const auto isFirst = [&](const std::string &value) {
@@ -478,7 +486,7 @@ TStringList BuildFormsOfStudy(const std::string &db, const std::string &firstFor
                 return true;
         return false;
     };
-    for (const auto &item : termsWithPrefix(db, "VFO=", 100)) {
+    for (const auto &item : vfoTerms) {
         const std::string value = UpperCaseUtf8(item.text);
         if (toAnsi(value) == allForms())
             allSeen = true;
@@ -487,7 +495,7 @@ TStringList BuildFormsOfStudy(const std::string &db, const std::string &firstFor
         else
             forms.Append(value);
     }
-    for (const auto &item : termsWithPrefix(db, "FFO=", 1000)) {
+    for (const auto &item : ffoTerms) {
         const std::size_t dash = item.text.find('-');
         if (dash == std::string::npos || dash == 0)
             continue;
@@ -501,8 +509,9 @@ TStringList BuildFormsOfStudy(const std::string &db, const std::string &firstFor
         else
             forms.Append(value);
     }
-    // The menu's codes the dictionary lacks; "ВСЕ" is never a page in the middle.
-    const bool takeMenu = !menuWhenNoneFound || (forms.IsEmpty() && !allSeen);
+    // The menu's codes the dictionary lacks; "ВСЕ" is never a page in the
+    // middle, and a "ВСЕ" alone is no form found.
+    const bool takeMenu = !menuWhenNoneFound || forms.IsEmpty();
     for (int i = 0; takeMenu && i < formMenu.Count(); i += 2) {
         const std::string &code = formMenu[i];
         if (!code.empty() && code[0] == '*')

@@ -119,3 +119,7 @@ std::vector<TCurriculumNode> LoadDepartmentDisciplineNodes(const TTreeContext &c
 // firstForm (8-bit) first and "ВСЕ" last when they occur. UTF-8.
 TStringList BuildFormsOfStudy(const std::string &db, const std::string &firstForm,
                               const TStringList &formMenu, bool menuWhenNoneFound = false);
+// The same from the terms read: the texts after "VFO=" and after "FFO=" (UTF-8).
+TStringList FormsOfStudyFromTerms(const TStringList &vfoTerms, const TStringList &ffoTerms,
+                                  const std::string &firstForm, const TStringList &formMenu,
+                                  bool menuWhenNoneFound);

@@ -120,7 +120,10 @@ void TFormListBoxMove::showEvent(QShowEvent *event) {
 }
 
 void TFormListBoxMove::ToolButton1Click() {
-    qDeleteAll(ListBoxDiscMove->selectedItems());
+    // One entry a press: the current one, when it is selected.
+    QListWidgetItem *item = ListBoxDiscMove->currentItem();
+    if (item && item->isSelected())
+        delete item;
 }
 
 void TFormListBoxMove::ToolButton2Click() {

@@ -110,6 +110,40 @@ TEST_F(CurriculumTrees, SemesterAndSpecialityMarksExcludeEachOther) {
     EXPECT_EQ(reread[1].StateImage, kStateUnmarked);
 }
 
+// Rebuilding the pages takes the menu's forms when the dictionary named none
+// but "ВСЕ", which still comes last.
+TEST(FormsOfStudy, TheMenuStandsInWhenTheDictionaryNamesNoFormButAll) {
+    TStringList menu;
+    for (const char *line : {"д/о", "Очная", "З/О", "Заочная", "ВСЕ", "Все", "*****"})
+        menu.Append(Utf8ToAnsiText(line));
+    const std::string first = Utf8ToAnsiText("Д/О");
+    struct Case {
+        const char *name;
+        std::vector<const char *> vfo, ffo;
+        bool menuWhenNoneFound;
+        std::vector<std::string> forms;
+    };
+    const Case cases[] = {
+        {"only ВСЕ found", {"ВСЕ"}, {"ВСЕ-ВСЕ"}, true, {"Д/О", "З/О", "ВСЕ"}},
+        {"nothing found", {}, {}, true, {"Д/О", "З/О", "ВСЕ"}},
+        {"a form found", {"З/О"}, {"ФИТ-ВСЕ"}, true, {"З/О", "ВСЕ"}},
+        {"the menu always", {"В/О"}, {}, false, {"В/О", "Д/О", "З/О", "ВСЕ"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TStringList vfo, ffo;
+        for (const char *term : c.vfo)
+            vfo.Append(term);
+        for (const char *term : c.ffo)
+            ffo.Append(term);
+        const TStringList forms = FormsOfStudyFromTerms(vfo, ffo, first, menu, c.menuWhenNoneFound);
+        std::vector<std::string> texts;
+        for (const auto &line : forms)
+            texts.push_back(line.text);
+        EXPECT_EQ(texts, c.forms);
+    }
+}
+
 TEST_F(CurriculumTrees, FormsOfStudyAndDictionaryFaculties) {
     const TStringList forms = BuildFormsOfStudy("VUZ", Utf8ToAnsiText("З/О"), menus_.FormOfStudy);
     ASSERT_GE(forms.Count(), 3);

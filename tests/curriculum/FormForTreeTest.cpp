@@ -526,6 +526,18 @@ TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     EXPECT_EQ(staging->windowTitle(), "Дисциплины для кафедры ВМ");
     EXPECT_EQ(staging->ListBoxDiscMove->count(), 2) << "the same entry is staged once";
     {
+        // "Удалить" removes the current entry alone, whatever else is selected.
+        QListWidget *staged = staging->ListBoxDiscMove;
+        const QString kept = staged->item(0)->text();
+        staged->item(0)->setSelected(true);
+        staged->setCurrentItem(staged->item(1), QItemSelectionModel::Select);
+        QTest::mouseClick(staging->ToolButton1, Qt::LeftButton);
+        ASSERT_EQ(staged->count(), 1);
+        EXPECT_EQ(staged->item(0)->text(), kept);
+        doubleClick(disciplines, entry(disciplines, "Теория вероятностей"));
+        ASSERT_EQ(staged->count(), 2);
+    }
+    {
         // The editor with the staging window over it, its caption drawn as a title bar.
         QCoreApplication::processEvents();
         QPixmap shot = form_->grab();
