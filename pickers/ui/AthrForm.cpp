@@ -8,6 +8,7 @@
 #include "common/SortHelpers.h"
 #include "common/TextUtils.h"
 #include "common/WordEndings.h"
+#include "controls/ComboListPick.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
@@ -155,6 +156,7 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     FragComboBox->setEditable(true);
     FragComboBox->setInsertPolicy(QComboBox::NoInsert);
     FragComboBox->installEventFilter(this);
+    FragComboBox->lineEdit()->installEventFilter(this);
     FragBitBtn = new QPushButton(QStringLiteral("@718"), fragPage);
     FragBitBtn->setObjectName("FragBitBtn");
     FragBitBtn->setAutoDefault(false);
@@ -229,8 +231,9 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     AthrFullForm = new TAthrFullForm(this);
 
     connect(FragBitBtn, &QPushButton::clicked, this, &TAthrForm::FragBitBtnClick);
-    connect(FragComboBox, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int) { FragBitBtnClick(); });
+    // A text chosen from the drop-down list searches at once; Enter in the box
+    // searches through the key filter.
+    new TComboListPick(FragComboBox, [this] { FragBitBtnClick(); });
     connect(PrevTRMBitBtn, &QToolButton::clicked, this, &TAthrForm::PrevTRMBitBtnClick);
     connect(NextTRMBitBtn, &QToolButton::clicked, this, &TAthrForm::NextTRMBitBtnClick);
     connect(SelectedBitBtn, &QPushButton::clicked, this, &TAthrForm::SelectedBitBtnClick);
@@ -835,7 +838,8 @@ bool TAthrForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (watched == FragComboBox && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if ((watched == FragComboBox || watched == FragComboBox->lineEdit()) &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         if (!FragComboBox->currentText().isEmpty()) {
             FragBitBtnClick();
             return true;

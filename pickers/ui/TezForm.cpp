@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/ServerValues.h"
+#include "controls/ComboListPick.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
@@ -96,6 +97,7 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     FragComboBox->setEditable(true);
     FragComboBox->setInsertPolicy(QComboBox::NoInsert);
     FragComboBox->installEventFilter(this);
+    FragComboBox->lineEdit()->installEventFilter(this);
     FragBitBtn = new QPushButton(QStringLiteral("@718"), fragPage);
     FragBitBtn->setObjectName("FragBitBtn");
     FragBitBtn->setAutoDefault(false);
@@ -184,8 +186,9 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     TezFullForm = new TTezFullForm(this);
 
     connect(FragBitBtn, &QPushButton::clicked, this, &TTezForm::FragBitBtnClick);
-    connect(FragComboBox, QOverload<int>::of(&QComboBox::activated), this,
-            [this](int) { FragBitBtnClick(); });
+    // A text chosen from the drop-down list searches at once; Enter in the box
+    // searches through the key filter.
+    new TComboListPick(FragComboBox, [this] { FragBitBtnClick(); });
     connect(TezTreeBitBtn, &QPushButton::clicked, this, &TTezForm::TezTreeBitBtnClick);
     connect(CompleteBitBtn, &QPushButton::clicked, this, &TTezForm::CompleteBitBtnClick);
     connect(SelectedBitBtn, &QPushButton::clicked, this, &TTezForm::SelectedBitBtnClick);
@@ -579,7 +582,8 @@ bool TTezForm::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (watched == FragComboBox && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    if ((watched == FragComboBox || watched == FragComboBox->lineEdit()) &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
         if (!FragComboBox->currentText().isEmpty())
             FragBitBtnClick();
         return true;
