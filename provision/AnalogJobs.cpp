@@ -49,11 +49,18 @@ std::string analogJobName(std::string name, bool unlinking) {
     return has ? name : name + ".gbl";
 }
 
-TStringList analogMfnList(const std::vector<int> &mfns) {
-    TStringList list;
-    list.Append(std::to_string(mfns.size()));
+// The MFNs one a line (as the traces name the records).
+TStringList analogMfnLines(const std::vector<int> &mfns) {
+    TStringList lines;
     for (int mfn : mfns)
-        list.Append(std::to_string(mfn));
+        lines.Append(std::to_string(mfn));
+    return lines;
+}
+
+// The MFN list of a job: the count, then the MFNs.
+TStringList analogMfnList(const std::vector<int> &mfns) {
+    TStringList list = analogMfnLines(mfns);
+    list.Insert(0, std::to_string(mfns.size()));
     return list;
 }
 
@@ -346,7 +353,7 @@ void TAnalogSession::Unlink(TAnalogHost &host) {
         AddAnalogStatement(job, at, "ADD", "992", {}, analogLiteral(letter));
     }
     const TStringList mfns = analogMfnList(chosen);
-    analogTrace(state_, name, mfns, job);
+    analogTrace(state_, name, analogMfnLines(chosen), job);
     runJob(candidateDb, job, mfns, true, protocol);
 
     if (!start_.Electronic && baseTextbook > 0) {
@@ -356,9 +363,7 @@ void TAnalogSession::Unlink(TAnalogHost &host) {
             AddAnalogStatement(second, at, "ADD", "991", {}, analogLiteral(key));
         AddAnalogStatement(second, at, "ADD", "992", {}, analogLiteral("B"));
         const TStringList baseList = analogMfnList({baseTextbook});
-        TStringList head;
-        head.Append(std::to_string(baseTextbook));
-        analogTrace(state_, "DelanalogBase.gbl", head, second);
+        analogTrace(state_, "DelanalogBase.gbl", analogMfnLines({baseTextbook}), second);
         runJob(baseDb, second, baseList, true, protocol);
     }
     finishJob(host, QStringLiteral("Удаление связи аналог-базовый учебник"), protocol);

@@ -3,7 +3,9 @@
 // linking and unlinking jobs read back from the records they changed, and the
 // window's full-text button.
 #include "provision/Analog.h"
+#include "common/ClientConfig.h"
 #include "common/Codecs.h"
+#include "common/IniFile.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "controls/DesktopHandler.h"
@@ -20,6 +22,9 @@
 #include "tests/support/TextFit.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <initializer_list>
@@ -339,6 +344,33 @@ TEST_F(AnalogTest, ADeletedBaseRecordTakesNoStatusesFromTheRecordBefore) {
     EXPECT_EQ(globalCorrections(), 0);
     EXPECT_EQ(field("KVCAT", analogue, 699), Texts{"^U0^WТСТ/БАЗ-7"});
     EXPECT_EQ(field("KVCAT", base, 699), Texts{"^U1^WТСТ/З-7"});
+}
+
+// With the job traces on, each unlinking job's trace names its records one a
+// line before the job, with no count line.
+TEST_F(AnalogTest, UnlinkingTracesNameTheirRecordsWithoutACount) {
+    QTemporaryDir work;
+    WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(work.path()) + "/");
+    const auto restore = qScopeGuard([] { WorkstationIni().SetStrings({}); });
+    state.Settings.SetOn(Key("show_glob_task"), true);
+    const int base = addRecord("KVCAT", {{903, "ТСТ/БАЗ-8"}, {699, "^U1^WТСТ/А-8"}});
+    const int analogue =
+        addRecord("KVCAT", {{903, "ТСТ/А-8"}, {200, "^AА"}, {699, "^U0^WТСТ/БАЗ-8"}});
+    showSession(start({base}, {}));
+    ASSERT_EQ(statuses(), Texts{"2"});
+    msgbox::setNextAnswer(msgbox::Yes);
+    session.ClickStatus(1);
+    session.Unlink(host);
+    for (const auto &[name, mfn] :
+         {std::pair{"DelAnalog.gbl", analogue}, {"DelanalogBase.gbl", base}}) {
+        SCOPED_TRACE(name);
+        QFile file(work.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[0].trimmed(), QByteArray::number(mfn));
+        EXPECT_FALSE(lines[1].trimmed() == QByteArray::number(mfn));
+    }
 }
 
 TEST_F(AnalogTest, ValuesWithApostrophesStayOutOfTheJob) {
