@@ -642,12 +642,14 @@ TEST_F(WsEditorTest, ADoubleClickOpensTheMultipleInputFromTheNameColumnOnly) {
 }
 
 // The mouse on the rows and on the value edit: the right button makes a row
-// current and opens its editor's menu, the wheel over the edit moves between
-// the rows, and a value too long for the edit shows whole as its hint.
+// current and opens its editor's menu (the middle one does nothing), the
+// wheel over the edit moves between the rows, and a value too long for the
+// edit shows whole as its hint.
 TEST_F(WsEditorTest, TheMouseOnTheRowsAndTheValueEdit) {
     const QString longTitle = QString(200, QLatin1Char('x'));
     const int mfn = storeRecord({{200, "x"}, {700, "A"}});
     TStringList record = readRecord(mfn);
+    int titleRow = 0, rowAfterMiddle = 0;
     int authorRow = 0, rowAfterRight = 0, rowAfterWheelDown = 0, rowAfterWheelUp = 0;
     bool menuOpened = false;
     QString hint;
@@ -655,7 +657,11 @@ TEST_F(WsEditorTest, TheMouseOnTheRowsAndTheValueEdit) {
         record,
         [&] {
             goTo(QStringLiteral("Заглавие"));
+            titleRow = grid()->Row();
             authorRow = rowOf(QStringLiteral("Автор"));
+            QTest::mouseClick(grid()->viewport(), Qt::MiddleButton, Qt::NoModifier,
+                              cellCenter(authorRow, 1));
+            rowAfterMiddle = grid()->Row();
             QTest::mouseClick(grid()->viewport(), Qt::RightButton, Qt::NoModifier,
                               cellCenter(authorRow, 1));
             rowAfterRight = grid()->Row();
@@ -679,6 +685,7 @@ TEST_F(WsEditorTest, TheMouseOnTheRowsAndTheValueEdit) {
             hint = WSForm->WSVarEdit->toolTip();
         },
         "GUARDWS");
+    EXPECT_EQ(rowAfterMiddle, titleRow);
     EXPECT_EQ(rowAfterRight, authorRow);
     EXPECT_TRUE(menuOpened);
     EXPECT_EQ(rowAfterWheelDown, authorRow + 1);

@@ -760,7 +760,10 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
                 repeatButtonClicked(row);
             return true;
         }
-        // The right button makes the row current and opens its editor's menu.
+        // The right button makes the row current and opens its editor's menu;
+        // the left one makes it current; the others do nothing.
+        if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
+            return true;
         if ((row == grid->Row() || GoToRow(row)) && mouse->button() == Qt::RightButton)
             openEditorMenu();
         return true;
