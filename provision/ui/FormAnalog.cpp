@@ -489,14 +489,22 @@ void TFormAnalog::ToolButtonNextClick() {
         viewer_->Raise();
 }
 
+void TFormAnalog::takeGroupChoices() {
+    // The choices the user made stay on screen after a command that ends
+    // without a job; showing a record again resets them.
+    session_->Group1Item = RadioGroup1->ItemIndex();
+    session_->Group2Item = RadioGroup2->ItemIndex();
+    session_->Group3Item = RadioGroup3->ItemIndex();
+}
+
 void TFormAnalog::ToolButtonMoveClick() {
+    takeGroupChoices();
     session_->Link(*this, RadioGroup1->ItemIndex());
     render();
 }
 
 void TFormAnalog::ToolButtonDelClick() {
-    session_->Group2Item = RadioGroup2->ItemIndex();
-    session_->Group3Item = RadioGroup3->ItemIndex();
+    takeGroupChoices();
     session_->Controls.Group2Visible = RadioGroup2->isVisibleTo(this);
     session_->Controls.Group3Visible = RadioGroup3->isVisibleTo(this);
     session_->Unlink(*this);

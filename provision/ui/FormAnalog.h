@@ -81,6 +81,7 @@ private:
     void ShowProtocol(const QString &caption, const QStringList &lines) override;
     // Draws the session's state into the controls.
     void render();
+    void takeGroupChoices();
     void renderGrids();
 
     TBooksState &state_;

@@ -494,6 +494,22 @@ TEST_F(AnalogTest, WindowOpensOnlyWebAddresses) {
     SetDesktopOpenerForTest({});
 }
 
+// A link or unlink that ends without a job leaves the choices the user made.
+TEST_F(AnalogTest, TheLinkChoicesStayAfterACommandThatSendsNoJob) {
+    TFormAnalog form(state);
+    form.Launch(start({1}, {2}));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.RadioGroup1->isVisibleTo(&form));
+    form.RadioGroup1->SetItemIndex(2);
+    msgbox::setNextAnswer(msgbox::No);
+    form.ToolButtonMoveClick();
+    EXPECT_EQ(form.RadioGroup1->ItemIndex(), 2) << "after No to the link question";
+    form.RadioGroup1->SetItemIndex(1);
+    form.ToolButtonDelClick();
+    EXPECT_EQ(form.RadioGroup1->ItemIndex(), 1) << "after an unlink with nothing to unlink";
+    EXPECT_EQ(globalCorrections(), 0);
+}
+
 // Marks, statuses and the title sort answer the left button only.
 TEST_F(AnalogTest, OnlyTheLeftButtonMarksChangesStatusesAndSorts) {
     TFormAnalog form(state);
