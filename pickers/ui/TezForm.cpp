@@ -33,7 +33,9 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -212,18 +214,26 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
             node->setExpanded(false);
     });
     connect(TezTabbedNotebook, &QTabWidget::currentChanged, this, [this](int page) {
-        {
-            const QSignalBlocker quiet(KeyEdit);
-            KeyEdit->clear();
-        }
         TezTreeBitBtn->setText(MessageTable().Message(page == 0 ? 298 : 721));
         updateTreeButton();
-        // On the fragment page the key edit only when the current row has a term.
-        const int row = FragStringGrid->Row();
-        if (page == 0 && (row < 1 || FragStringGrid->Cells(2, row).isEmpty()))
-            FragComboBox->setFocus();
-        else
-            KeyEdit->setFocus();
+    });
+    // A click on the notebook's tabs (not a page the program shows, as "show
+    // in the tree" does) starts a new key: the key edit is emptied quietly
+    // and takes the focus, on the fragment page only when the current row
+    // has a term. The press changes the page first.
+    connect(TezTabbedNotebook->tabBar(), &QTabBar::tabBarClicked, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            {
+                const QSignalBlocker quiet(KeyEdit);
+                KeyEdit->clear();
+            }
+            const int row = FragStringGrid->Row();
+            if (TezTabbedNotebook->currentIndex() == 0 &&
+                (row < 1 || FragStringGrid->Cells(2, row).isEmpty()))
+                FragComboBox->setFocus();
+            else
+                KeyEdit->setFocus();
+        });
     });
     if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(FragStringGrid, size);

@@ -11,11 +11,13 @@
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -120,6 +122,12 @@ protected:
         TezForm = form_.get();
         RegisterValuePickers();
     }
+    // A left click on a tab of the notebook, as the user gives it.
+    void clickTab(int index) {
+        QTabBar *tabs = form_->TezTabbedNotebook->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+        QCoreApplication::processEvents();
+    }
     void TearDown() override {
         TezForm = nullptr;
         form_.reset();
@@ -183,8 +191,11 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             form_->LocateTermInTree(12);
             EXPECT_EQ(msgbox::shown().last().text, QStringLiteral("ВЫЧИСЛИТЕЛЬНАЯ ТЕХНИКА"));
 
-            // The fragment page without a term: the focus goes to the combo box.
-            form_->TezTabbedNotebook->setCurrentIndex(0);
+            // A click on the fragment page's tab without a term: the key edit
+            // is emptied and the focus goes to the combo box.
+            form_->KeyEdit->setText(QStringLiteral("ВЫЧ"));
+            clickTab(0);
+            EXPECT_TRUE(form_->KeyEdit->text().isEmpty());
             EXPECT_TRUE(form_->FragComboBox->hasFocus());
             form_->FragComboBox->setEditText(QStringLiteral("данных"));
             form_->FragBitBtnClick();
@@ -208,6 +219,13 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("бан"));
             EXPECT_TRUE(form_->KeyEdit->hasFocus());
             EXPECT_EQ(form_->FragStringGrid->Objects(1, banks), 5);
+            // Showing a term in the tree keeps the key typed.
+            form_->FragStringGrid->FocusCell(2, bases);
+            form_->KeyEdit->setText(QStringLiteral("БАЗ"));
+            form_->TezTreeBitBtnClick();
+            ASSERT_EQ(form_->TezTabbedNotebook->currentIndex(), 1);
+            EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("БАЗ"));
+            form_->TezTabbedNotebook->setCurrentIndex(0);
             form_->ToggleGridRow(banks);
             form_->FragStringGrid->FocusCell(2, banks);
             EXPECT_FALSE(form_->TezTreeBitBtn->isEnabled());
