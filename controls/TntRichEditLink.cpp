@@ -1,8 +1,8 @@
 #include "TntRichEditLink.h"
 
 #include "common/LinkSpans.h"
-#include "rtf/RtfReader.h"
 #include "controls/HintWindow.h"
+#include "rtf/RtfReader.h"
 
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -29,7 +29,7 @@ QString TTntRichEditLink::DocumentText() const {
     return text;
 }
 
-int TTntRichEditLink::charIndexAt(const QPoint &pos) const {
+int TTntRichEditLink::CharIndexAt(const QPoint &pos) const {
     const QTextCursor cursor = cursorForPosition(pos);
     int index = cursor.position();
     // The cursor falls between characters: the one under the point lies to the
@@ -54,14 +54,14 @@ QString TTntRichEditLink::linkAt(const QString &text, int index) const {
 }
 
 QString TTntRichEditLink::LinkAtPoint(const QPoint &pos) const {
-    return linkAt(DocumentText(), charIndexAt(pos));
+    return linkAt(DocumentText(), CharIndexAt(pos));
 }
 
 void TTntRichEditLink::mouseMoveEvent(QMouseEvent *event) {
     if (showLinks_) {
         const QPoint pos = event->position().toPoint();
         const QString text = DocumentText();
-        const int index = charIndexAt(pos);
+        const int index = CharIndexAt(pos);
         currentLink_ = linkAt(text, index);
         const bool inside = IsInsideLinkSpan(text, index, linkBegin_, linkEnd_);
         viewport()->setCursor(inside ? QCursor(Qt::PointingHandCursor) : normalCursor_);

@@ -52,6 +52,9 @@ public:
     const QString &CurrentLink() const { return currentLink_; }
     // The wide text with one character per document position.
     QString DocumentText() const;
+    // The position in DocumentText of the character under a viewport point
+    // (not the caret position nearest to it).
+    int CharIndexAt(const QPoint &pos) const;
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -59,7 +62,6 @@ protected:
     bool viewportEvent(QEvent *event) override;
 
 private:
-    int charIndexAt(const QPoint &pos) const;
     QString linkAt(const QString &text, int index) const;
     void textChangedHandler();
     void paintLinks(bool on);

@@ -356,6 +356,34 @@ TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {
     EXPECT_EQ(form_->CurrentValue, "first");
 }
 
+// Shift, Ctrl and Alt alone in the term grid move nothing, but empty the
+// search edit without a search: a capital letter typed next starts afresh.
+TEST_F(ValueChoiceTest, ShiftCtrlAndAltInTheTermGridEmptyTheSearchEditQuietly) {
+    form_->InputMode = 2;
+    form_->InputParam = ",T=";
+    form_->CurrentValue.clear();
+    form_->show();
+    TMyAdvStringGrid *grid = form_->TRMStringGrid;
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->Cells(1, 1).isEmpty(); }));
+    for (const Qt::Key key : {Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt}) {
+        SCOPED_TRACE(key);
+        form_->KeyEdit->setText(QStringLiteral("ЛИН"));
+        form_->KeyEdit->setCursorPosition(3);
+        form_->KeyEditTimerTimer();
+        ASSERT_EQ(form_->KeyEdit->text(), QStringLiteral("ЛИНЕЙНАЯ АЛГЕБРА"));
+        const int row = grid->Row();
+        const QString top = grid->Cells(1, 1);
+        grid->setFocus();
+        QTest::keyClick(grid, key);
+        EXPECT_TRUE(form_->KeyEdit->text().isEmpty());
+        EXPECT_FALSE(form_->KeyEditTimer->isActive());
+        EXPECT_EQ(grid->Row(), row);
+        EXPECT_EQ(grid->Cells(1, 1), top);
+        EXPECT_EQ(grid->Cells(1, row), QStringLiteral("ЛИНЕЙНАЯ АЛГЕБРА"));
+    }
+    form_->hide();
+}
+
 // After an empty menu no row is left to choose, whichever page the window
 // showed before: OK does nothing, and Cancel returns no value.
 TEST_F(ValueChoiceTest, AfterAnEmptyMenuNothingCanBeChosen) {

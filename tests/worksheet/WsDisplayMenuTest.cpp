@@ -482,6 +482,54 @@ TEST_F(WsWindowTest, AWordOfTheDisplayPutsTheCaretInItsCell) {
     EXPECT_EQ(caret, 2);
 }
 
+// A double click finds the word by the character under the mouse, whichever
+// half of the letter it is on: the row of the word's field becomes current.
+TEST_F(WsWindowTest, ADoubleClickAnywhereOnAWordsLettersFindsItsRow) {
+    const int mfn = storeRecord({{920, "PAZK"}, {200, "Пушкинский сборник"}});
+    TStringList record;
+    RequestReadRecord("KVCAT", mfn, false, record);
+    struct Case {
+        const char *where;
+        int letter;    // within the word
+        bool leftEdge; // a pixel inside the letter's left edge, else its right edge
+    };
+    const QString word = QStringLiteral("Пушкинский");
+    const int last = static_cast<int>(word.size()) - 1;
+    const Case cases[] = {{"first letter, left half", 0, true},
+                          {"middle letter, right half", 4, false},
+                          {"last letter, left half", last, true},
+                          {"last letter, right half", last, false}};
+    edit(record, "DRTF", [&] {
+        ASSERT_TRUE(richShows(word));
+        TTntRichEditLink *display = WSForm->DisplayRichEdit;
+        const int start = static_cast<int>(display->DocumentText().indexOf(word));
+        ASSERT_GE(start, 0);
+        const int titleRow = rowOf(QStringLiteral("Заглавие"));
+        const int kindRow = rowOf(QStringLiteral("Вид"));
+        ASSERT_GT(titleRow, 0);
+        ASSERT_GT(kindRow, 0);
+        const auto caretRect = [display](int position) {
+            QTextCursor cursor(display->document());
+            cursor.setPosition(position);
+            return display->cursorRect(cursor);
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.where);
+            grid()->setCurrentCell(kindRow, 3);
+            QApplication::processEvents();
+            ASSERT_EQ(grid()->Row(), kindRow);
+            const QRect left = caretRect(start + c.letter);
+            const QRect right = caretRect(start + c.letter + 1);
+            ASSERT_GT(right.x() - left.x(), 2);
+            const QPoint at(c.leftEdge ? left.x() + 1 : right.x() - 1, left.center().y());
+            DoubleClickAt(display->viewport(), at, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(grid()->Row(), titleRow);
+            EXPECT_EQ(WSForm->WSVarEdit->text(), QStringLiteral("Пушкинский сборник"));
+        }
+    });
+}
+
 TEST(WsEntryMenu, EnablingBySituation) {
     TEntryMenuInput in;
     in.situation = kMenuRecordText;

@@ -1062,7 +1062,9 @@ bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
         case Qt::Key_Shift:
         case Qt::Key_Control:
         case Qt::Key_Alt:
-            return true;
+            // Nothing moves, but the search edit is emptied as after a move:
+            // a capital letter typed next starts a new search.
+            break;
         default:
             moved = false;
             break;

@@ -382,7 +382,7 @@ void TWSForm::displayDoubleClick(const QPoint &at) {
     const QString text = DisplayRichEdit->DocumentText();
     if (text.isEmpty())
         return;
-    const int position = DisplayRichEdit->cursorForPosition(at).position();
+    const int position = DisplayRichEdit->CharIndexAt(at);
     const QString word = DisplayWordAt(text, position, s.Alphabet);
     if (word.size() > 3)
         LocateWordInRecord(word);
