@@ -43,9 +43,15 @@ bool entryParts(const QListWidgetItem *item, std::string &name, std::string &cod
     return SplitStagedEntry(textOf(item), codeOf(item), name, code);
 }
 
-std::string upperField(const std::string &value, const char *code) {
+// A subfield of the dialog's answer as typed, "ВСЕ" when it is empty.
+std::string fieldOrAll(const std::string &value, const char *code) {
     const std::string part = GetSubfield(value, code);
-    return part.empty() ? std::string("ВСЕ") : UpperCaseUtf8(part);
+    return part.empty() ? std::string("ВСЕ") : part;
+}
+
+// The same upper-cased (the form-of-study codes).
+std::string upperField(const std::string &value, const char *code) {
+    return UpperCaseUtf8(fieldOrAll(value, code));
 }
 
 } // namespace
@@ -92,7 +98,7 @@ void TFormForTree::ListBoxDblClick(QListWidget *list) {
         std::string value;
         if (TransferFaculty.empty() &&
             editParameters("MoveKaf.Wss", "Кафедра на факультете ", value)) {
-            TransferFaculty = upperField(value, "D");
+            TransferFaculty = fieldOrAll(value, "D");
             TransferForm = upperField(value, "C");
         }
         mode = "K";
@@ -273,7 +279,7 @@ bool TFormForTree::transferDepartment(QListWidgetItem *entry, TStringList &proto
             AnsiToWide(ansiOf("Для кафедры ") + code + ansiOf(" форма обучения/факультет")), value))
         return false;
     const std::string form = upperField(value, "C");
-    if (!AddDepartmentToFaculty(changeContext(), form, upperField(value, "D"), AnsiToUtf8Text(code),
+    if (!AddDepartmentToFaculty(changeContext(), form, fieldOrAll(value, "D"), AnsiToUtf8Text(code),
                                 protocol, std::string()))
         return false;
     departmentAdded(form);

@@ -824,6 +824,23 @@ TEST_F(FormForTreeTest, DepartmentTransfersShowTheFacultyOnItsFormsPage) {
     form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-department-page.png")));
 }
 
+// The faculty code typed for a department's transfer is kept as typed, as the
+// new-department command keeps it; only the form of study is upper-cased.
+TEST_F(FormForTreeTest, ADepartmentsTransferKeepsTheFacultyCodeAsTyped) {
+    form_->show();
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    QListWidget *list = form_->ListBoxKaf;
+    ASSERT_GT(list->count(), 0);
+    list->setCurrentRow(0);
+    list->currentItem()->setSelected(true);
+    msgbox::setNextAnswer(msgbox::Yes);
+    msgbox::setNextAnswer(msgbox::Yes);
+    forms_.answers = {"^Dзф^Cд/о"};
+    QTest::mouseClick(form_->BitBtnMoveKaf, Qt::LeftButton);
+    EXPECT_TRUE(protocol_.join(u'|').contains("для факультета зф"))
+        << protocol_.join(u'|').toStdString();
+}
+
 // A visit to the right department page puts the faculty page in front on the
 // left, so "Справочники" holds the faculty and speciality lists again when
 // the user comes back to it, from either left page; the department page on
