@@ -137,8 +137,10 @@ TMultiMnuFormMy::TMultiMnuFormMy(QWidget *parent) : QDialog(parent) {
         if (row >= 1 && column == 0)
             ToggleRow(row);
     });
+    // On the tick column the double click's first click has toggled the row
+    // already, so it ends toggled once, as elsewhere on the row.
     new TLeftDoubleClick(MNUStringGrid, [this](const QModelIndex &index) {
-        if (index.row() >= 1)
+        if (index.row() >= 1 && index.column() != 0)
             ToggleRow(index.row());
     });
     localizeForm(this);

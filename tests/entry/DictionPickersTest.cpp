@@ -384,6 +384,12 @@ TEST_F(DictionPickers, OnlyTheLeftDoubleClickTicksOrOpensAMenu) {
          [&] { return menu.MNUStringGrid->Cells(0, 1); }},
         {"dictionary multi-choice", terms.TRMStringGrid, terms.TRMStringGrid->model()->index(1, 2),
          [&] { return terms.TRMStringGrid->Cells(0, 1); }},
+        // On the tick column too a double click toggles the row once.
+        {"menu multi-choice, tick column", menu.MNUStringGrid,
+         menu.MNUStringGrid->model()->index(2, 0), [&] { return menu.MNUStringGrid->Cells(0, 2); }},
+        {"dictionary multi-choice, tick column", terms.TRMStringGrid,
+         terms.TRMStringGrid->model()->index(2, 0),
+         [&] { return terms.TRMStringGrid->Cells(0, 2); }},
         {"menu of menus", menus.UpMnuStringGrid, menus.UpMnuStringGrid->model()->index(0, 1),
          [&] { return QString::number(opened); }},
     };
