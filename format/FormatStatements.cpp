@@ -574,15 +574,17 @@ void TFormatRun::ExecFieldStatement(int repeat) {
         const bool writes = absence ? text.empty() : !text.empty();
         if (writes && first && occurrence == 1)
             runPrefixItems();
+        // The indentation and the repeatable prefix come before D and N stop,
+        // so those two write them too.
+        if (column_ == 1 && indent1 > 0 && !text.empty()) {
+            putBlanks(indent1);
+            column_ += indent1;
+        }
+        if (writes && repeatPrefixStart >= 0 && (!repeatPrefixPlus || occurrence > 1))
+            writeLiteral(repeatPrefixStart, repeatPrefixLength);
         if (presence)
             break;
         if (!text.empty()) {
-            if (column_ == 1 && indent1 > 0) {
-                putBlanks(indent1);
-                column_ += indent1;
-            }
-            if (repeatPrefixStart >= 0 && (!repeatPrefixPlus || occurrence > 1))
-                writeLiteral(repeatPrefixStart, repeatPrefixLength);
             writeFieldText(text, false);
             const bool more = next < lines.size();
             bool wroteSuffix = false;

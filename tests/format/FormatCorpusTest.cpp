@@ -63,6 +63,12 @@ const Row kRows[] = {
     {"\"none\"N99", "none", 0},
     {"\"none\"N10", "", 0},
     {"\"a\"D10\"b\"", "a", 0},
+    // A repeatable prefix goes before D and N stop ("+" only from the second).
+    {"|x|D10", "x", 0},
+    {"|x|D99", "", 0},
+    {"'<'|x|D10'>'", "<x>", 0},
+    {"|x|N99", "x", 0},
+    {"|x|+D10", "", 0},
     // Unconditional literals and commands.
     {"'abc'", "abc", 0},
     {"`abc`", "abc", 0},
