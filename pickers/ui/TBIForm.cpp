@@ -989,7 +989,10 @@ bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         if (row >= 1 && column >= 1) {
-            // A right click also opens the entered cell's editor menu.
+            // The left button enters a cell, the right one too and opens its
+            // editor's menu; the others do nothing.
+            if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)
+                return true;
             if (EnterCell(column, row) && mouse->button() == Qt::RightButton)
                 openEditorMenu();
             return true;

@@ -1191,6 +1191,26 @@ TEST_F(SubfieldEditorsTest, TableCellEditorFollowsItsResizedCell) {
     EXPECT_EQ(editor, cell);
 }
 
+// A press of the left button on a data cell enters it; one of the middle
+// button leaves the current cell where it was.
+TEST_F(SubfieldEditorsTest, OnlyTheLeftAndRightButtonsEnterATableCell) {
+    WsState().Record = recordOf({{910, "Вв^aВ^bB1"}, {910, "Гг^aГ^bB2"}});
+    QPoint afterMiddle, afterLeft;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TMyAdvStringGrid *grid = TBIForm->TBIStringGrid;
+                  TBIForm->EnterCell(1, 1);
+                  const QPoint target = grid->visualRect(grid->model()->index(2, 2)).center();
+                  QTest::mouseClick(grid->viewport(), Qt::MiddleButton, Qt::NoModifier, target);
+                  afterMiddle = QPoint(grid->Col(), grid->Row());
+                  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, target);
+                  afterLeft = QPoint(grid->Col(), grid->Row());
+              });
+    openTableInput("T910.wss");
+    EXPECT_EQ(afterMiddle, QPoint(1, 1));
+    EXPECT_EQ(afterLeft, QPoint(2, 2));
+}
+
 // A table wider than its window scrolls sideways under the number column,
 // which stays at the left with the titles; the cell editor stays in its cell.
 TEST_F(SubfieldEditorsTest, TableScrolledSidewaysKeepsItsNumberColumn) {
