@@ -361,6 +361,10 @@ public:
     // Offered in the database combos: upper-case names, object -1 for a name
     // written with a leading "-" (read-only) and 0 otherwise.
     TStringList DatabaseList;
+    // The object the readers database takes in that list (-1 when the list
+    // file writes it with a leading "-"), also when readers access left it
+    // out at start and the personal settings switch it on later.
+    int ReadersDatabaseObject = 0;
     // Forms of study, kinds of study, forms of study of electronic provision.
     TStringList FormsOfStudy;
     TStringList KindsOfStudy;

@@ -5,6 +5,7 @@
 #include "common/IniFile.h"
 #include "common/TextUtils.h"
 #include "main/BooksState.h"
+#include "main/Startup.h"
 #include "services/SearchHelpers.h"
 
 namespace {
@@ -177,6 +178,9 @@ TPrivateTakeOver TakeOverPrivateSettings(TBooksState &state, bool accessRdrBefor
     if (out.AccessRdrChanged) {
         s.SetText(Key("DBNLike"), WorkstationIni().ReadString("PRIVATE", "DBNLike", "KVCAT"));
         s.SetOn(Key("LinkFull"), nonZeroNumber(privateIniValue("LinkFull")));
+        // The readers database the combos now offer (or no longer offer) is
+        // one the panes, the pickers and the read-only check know.
+        SwitchReadersDatabase(state, s.On(Key("AccessRDR")));
     }
     return out;
 }

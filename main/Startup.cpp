@@ -191,6 +191,34 @@ void FilterDatabaseList(const TBooksState &state, const TStringList &fileLines, 
     }
 }
 
+int ReadersDatabaseObject(const TWorkstationSettings &settings, const TStringList &fileLines) {
+    const std::string &rdr = settings.Text(Key("NameRdr"));
+    for (int i = 0; i + 1 < fileLines.Count(); i += 2) {
+        const std::string &line = fileLines[i];
+        if (!line.empty() && line[0] == '*')
+            break;
+        const bool readOnly = !line.empty() && line[0] == '-';
+        if (sameName(readOnly ? line.substr(1) : line, rdr))
+            return readOnly ? -1 : 0;
+    }
+    return 0;
+}
+
+void SwitchReadersDatabase(TBooksState &state, bool on) {
+    const std::string rdr = cp1251UpperCase(state.Settings.Text(Key("NameRdr")));
+    if (rdr.empty())
+        return;
+    TStringList &list = state.DatabaseList;
+    if (on) {
+        if (list.IndexOf(rdr) < 0)
+            list.AddObject(rdr, state.ReadersDatabaseObject);
+        return;
+    }
+    for (int i = list.Count() - 1; i >= 0; --i)
+        if (sameName(list[i], rdr))
+            list.Delete(i);
+}
+
 std::string UpperCaseTableFrom(const TStringList &tableLines) {
     std::string table;
     for (const auto &item : tableLines) {

@@ -58,6 +58,13 @@ int FetchStartupFiles(const TBooksState &state, TStringList &databaseList, bool 
 // a name written with a leading "-"), `items` the combo texts "name - description".
 void FilterDatabaseList(const TBooksState &state, const TStringList &fileLines, TStringList &list,
                         QStringList &items);
+// The object the readers database ([Main] NameRdr) takes in the filtered list:
+// -1 when the list file writes it with a leading "-", else 0 (also when the
+// file does not name it).
+int ReadersDatabaseObject(const TWorkstationSettings &settings, const TStringList &fileLines);
+// Readers access switched on or off after the start: the readers database
+// joins the filtered list with its object, or every entry of its name leaves it.
+void SwitchReadersDatabase(TBooksState &state, bool on);
 
 // The formatter's upper-case table from the server's table of character codes
 // separated by blanks; the system's upper case when it gives no code.

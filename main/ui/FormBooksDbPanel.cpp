@@ -98,8 +98,10 @@ void TFormBooks::createDatabasePanel() {
     connect(LoopSBdbn, &QToolButton::clicked, this, &TFormBooks::LoopSBdbnClick);
     connect(MNUStringGrid, &QTableWidget::cellPressed, this,
             [this](int row, int column) { MNUStringGridMouseDown(column, row); });
+    // A double click ticks its row once: on the tick cell the press of its
+    // first click has toggled the tick already.
     new TLeftDoubleClick(MNUStringGrid, [this](const QModelIndex &index) {
-        if (index.row() >= 1)
+        if (index.row() >= 1 && index.column() != 0)
             toggle(MNUStringGrid, index.row());
     });
 }

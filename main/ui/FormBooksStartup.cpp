@@ -4,8 +4,8 @@
 // list and the character tables, opens the start databases in the panes and
 // applies the user's rights.
 #include "FormBooks.h"
-#include "SetPrivateForm.h"
 #include "LabelForm.h"
+#include "SetPrivateForm.h"
 #include "StatusPanels.h"
 
 #include "common/ClientConfig.h"
@@ -152,8 +152,8 @@ bool TFormBooks::runLogin() {
         }
         const QString text =
             MessageTable().Message(1238) + QLatin1Char(' ') + MessageTable().Message(143);
-        const int answer = msgbox::show(
-            {MessageCaption(138, false), text, msgbox::Critical, msgbox::Yes | msgbox::No, msgbox::Yes});
+        const int answer = msgbox::show({MessageCaption(138, false), text, msgbox::Critical,
+                                         msgbox::Yes | msgbox::No, msgbox::Yes});
         if (answer != msgbox::Yes)
             return false;
     }
@@ -212,6 +212,7 @@ bool TFormBooks::readDatabaseList() {
     }
     QStringList items;
     FilterDatabaseList(state_, lines, state_.DatabaseList, items);
+    state_.ReadersDatabaseObject = ReadersDatabaseObject(s, lines);
     for (QComboBox *combo :
          {static_cast<QComboBox *>(ComboBoxDbName1), static_cast<QComboBox *>(ComboBoxLink),
           static_cast<QComboBox *>(ComboBoxDbName2)}) {

@@ -9,6 +9,7 @@
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/Interrupt.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/HeldButton.h"
 #include "tests/support/TestRecords.h"
 #include "tests/support/TextFit.h"
@@ -180,6 +181,26 @@ TEST_F(LinkPaneWindow, TwoTickedDatabasesAreListedAndSearchedWithTheLinkDatabase
     form_->BitBtnCancel->click();
     EXPECT_TRUE(form_->State().Link.DatabaseList.IsEmpty());
     EXPECT_FALSE(form_->PanelForTotalLeft->isVisible());
+}
+
+// A left double click anywhere in a data row of the further databases turns
+// its tick over once, on the tick cell (whose first press ticks) as on the name.
+TEST_F(LinkPaneWindow, ADoubleClickInAFurtherDatabaseRowTicksItOnce) {
+    start();
+    form_->resize(1000, 640);
+    form_->LoopSBdbnClick();
+    ASSERT_TRUE(form_->VarPanel->isVisible());
+    TMyAdvStringGrid *grid = form_->MNUStringGrid;
+    ASSERT_GE(grid->RowCount(), 2);
+    for (const int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        grid->SetCellText(0, 1, QStringLiteral("0"));
+        DoubleClickItem(grid, grid->model()->index(1, column), Qt::LeftButton);
+        EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("1"));
+        DoubleClickItem(grid, grid->model()->index(1, column), Qt::LeftButton);
+        EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("0"));
+    }
+    form_->BitBtnCancel->click();
 }
 
 TEST_F(LinkPaneWindow, AShortListPagesToEveryTextbookAndSortedShowsTheKeyField) {

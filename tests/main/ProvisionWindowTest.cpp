@@ -29,6 +29,7 @@
 #include "tests/support/TitleRowLook.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -537,6 +538,52 @@ static void typeKeys(const QString &text) {
 // keyboard and the mouse: typing, F2 and a double-click open a cell; the
 // numbers stay. Cancel sends nothing and keeps what was typed for the next
 // showing; Apply sends it and keeps it in the ini.
+// Readers access off at start, switched on in the personal settings: the
+// readers database the combos then offer works as when it was on from the
+// start (a selection in it schedules the link pane's refill); switched off
+// again, it is gone from the combos and from the databases the panes know.
+TEST_F(ProvisionWindow, ReadersSwitchedOnInThePersonalSettingsRefillTheLinkPane) {
+    data_.setIni("MAIN", "Scalable", "0");
+    data_.setIni("MAIN", "AccessRDR", "0");
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    TFormBooks &f = *form_;
+    const auto switchReaders = [this](bool on) {
+        onSettingsDialog(
+            [this, on](TSetPrivateForm *) { form_->State().Settings.SetOn(Key("AccessRDR"), on); });
+        form_->ToolButtonSetPrive->click();
+        EXPECT_TRUE(linkRefillEnded());
+    };
+    const auto readersItem = [&f](QComboBox *combo) {
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemText(i).startsWith(QStringLiteral("RDR ")))
+                return i;
+        return -1;
+    };
+    ASSERT_LT(f.State().DatabaseList.IndexOf("RDR"), 0);
+
+    switchReaders(true);
+    const int at = readersItem(f.ComboBoxDbName1);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(f.State().DatabaseList.IndexOf("RDR"), f.State().DatabaseList.Count() - 1);
+    f.ComboBoxDbName1->setCurrentIndex(at);
+    f.ComboBoxDbName1Change();
+    ASSERT_TRUE(linkRefillEnded());
+    f.TimerScroll->stop();
+    TMyAdvStringGrid *grid = f.StrG1->isVisible() ? f.StrG1 : f.StrgTab;
+    ASSERT_GT(grid->RowCount(), 1);
+    f.StrG1SelectCell(grid, 2, 1);
+    EXPECT_TRUE(f.TimerScroll->isActive()) << f.ComboBoxLink->currentText().toStdString();
+    EXPECT_TRUE(linkRefillEnded());
+
+    switchReaders(false);
+    EXPECT_LT(f.State().DatabaseList.IndexOf("RDR"), 0);
+    for (QComboBox *combo :
+         {static_cast<QComboBox *>(f.ComboBoxDbName1), static_cast<QComboBox *>(f.ComboBoxLink),
+          static_cast<QComboBox *>(f.ComboBoxDbName2)})
+        EXPECT_LT(readersItem(combo), 0) << combo->objectName().toStdString();
+}
+
 TEST_F(ProvisionWindow, PrivateValuesAreTypedOnTheSecondPage) {
     data_.setIni("PRIVATE", "PRPARNAME1", "Шифр");
     data_.setIni("PRIVATE", "PRPARVALUE1", "Т01");

@@ -67,6 +67,38 @@ TEST(StartupLists, DatabaseListIsFilteredBySettingsAndReaderMode) {
     EXPECT_EQ(items[1], QStringLiteral("KVCAT - Catalogue"));
 }
 
+// Readers access switched on after a start without it: the readers database
+// joins the list with the object the list file gives it, once; switched off,
+// it leaves, and a database whose name only begins with its name stays.
+TEST(StartupLists, ReadersDatabaseSwitchedOnLaterJoinsWithItsFlag) {
+    const TStringList readOnly = linesOf(
+        {"VUZ", "University", "-rdr", "Readers", "RDR_Arh", "Archive", "*****", "RDR", "Never"});
+    const TStringList missing = linesOf({"VUZ", "University", "*****", "RDR", "Never"});
+    struct Case {
+        const char *name;
+        const TStringList &file;
+        QStringList switchedOn;
+    };
+    const Case cases[] = {
+        {"written", kList, {"VUZ 0", "KVCAT -1", "RDR_ARH 0", "BOOKS 0", "RDR 0"}},
+        {"read-only", readOnly, {"VUZ 0", "RDR_ARH 0", "RDR -1"}},
+        {"not named", missing, {"VUZ 0", "RDR 0"}},
+    };
+    for (const Case &c : cases) {
+        TBooksState state;
+        readSettings(state, {"[MAIN]", "AccessRDR=0"});
+        QStringList items;
+        FilterDatabaseList(state, c.file, state.DatabaseList, items);
+        state.ReadersDatabaseObject = ReadersDatabaseObject(state.Settings, c.file);
+        const QStringList before = offered(state.DatabaseList);
+        SwitchReadersDatabase(state, true);
+        SwitchReadersDatabase(state, true);
+        EXPECT_EQ(offered(state.DatabaseList), c.switchedOn) << c.name;
+        SwitchReadersDatabase(state, false);
+        EXPECT_EQ(offered(state.DatabaseList), before) << c.name;
+    }
+}
+
 TEST(StartupLists, ReaderModeSwitchesRightsAndChoosesThePrivateDatabase) {
     struct Case {
         int mode;
