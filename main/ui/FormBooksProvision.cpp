@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <vector>
 
 // What the provision calculation shows in the main window: the link pane's
 // table, totals panel, provision header and progress bar.
@@ -562,9 +563,12 @@ void TFormBooks::ToolButtonSetPriveClick() {
                                             : QStringLiteral(" без БД студентов"));
         const QString readers = AnsiToWide(s.Text(Key("NameRdr")));
         const QString selected = ComboBoxDbName1->currentText();
-        for (QComboBox *combo :
-             {static_cast<QComboBox *>(ComboBoxDbName2), static_cast<QComboBox *>(ComboBoxLink),
-              static_cast<QComboBox *>(ComboBoxDbName1)}) {
+        std::vector<QComboBox *> combos = {ComboBoxDbName2, ComboBoxLink, ComboBoxDbName1};
+        // Without a readers database's name there is no item to add, and an
+        // empty prefix would take every database out of the lists.
+        if (readers.isEmpty())
+            combos.clear();
+        for (QComboBox *combo : combos) {
             if (on) {
                 combo->addItem(readers + QStringLiteral(" - база данных студентов"));
                 continue;

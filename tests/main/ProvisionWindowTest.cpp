@@ -582,6 +582,14 @@ TEST_F(ProvisionWindow, ReadersSwitchedOnInThePersonalSettingsRefillTheLinkPane)
          {static_cast<QComboBox *>(f.ComboBoxDbName1), static_cast<QComboBox *>(f.ComboBoxLink),
           static_cast<QComboBox *>(f.ComboBoxDbName2)})
         EXPECT_LT(readersItem(combo), 0) << combo->objectName().toStdString();
+
+    // Without a readers database's name the lists keep every database.
+    f.State().Settings.SetText(Key("NameRdr"), "");
+    const int count = f.ComboBoxDbName1->count();
+    ASSERT_GT(count, 1);
+    switchReaders(true);
+    switchReaders(false);
+    EXPECT_EQ(f.ComboBoxDbName1->count(), count);
 }
 
 TEST_F(ProvisionWindow, PrivateValuesAreTypedOnTheSecondPage) {
