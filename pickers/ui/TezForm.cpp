@@ -217,24 +217,8 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
         TezTreeBitBtn->setText(MessageTable().Message(page == 0 ? 298 : 721));
         updateTreeButton();
     });
-    // A click on the notebook's tabs (not a page the program shows, as "show
-    // in the tree" does) starts a new key: the key edit is emptied quietly
-    // and takes the focus, on the fragment page only when the current row
-    // has a term. The press changes the page first.
-    connect(TezTabbedNotebook->tabBar(), &QTabBar::tabBarClicked, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            {
-                const QSignalBlocker quiet(KeyEdit);
-                KeyEdit->clear();
-            }
-            const int row = FragStringGrid->Row();
-            if (TezTabbedNotebook->currentIndex() == 0 &&
-                (row < 1 || FragStringGrid->Cells(2, row).isEmpty()))
-                FragComboBox->setFocus();
-            else
-                KeyEdit->setFocus();
-        });
-    });
+    // A left click on the notebook's tabs is watched (eventFilter).
+    TezTabbedNotebook->tabBar()->installEventFilter(this);
     if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(FragStringGrid, size);
         SetControlFontSize(TezTreeView, size);
@@ -566,7 +550,30 @@ void TTezForm::KeyEditChange() {
     }
 }
 
+void TTezForm::notebookClicked() {
+    {
+        const QSignalBlocker quiet(KeyEdit);
+        KeyEdit->clear();
+    }
+    const int row = FragStringGrid->Row();
+    if (TezTabbedNotebook->currentIndex() == 0 &&
+        (row < 1 || FragStringGrid->Cells(2, row).isEmpty()))
+        FragComboBox->setFocus();
+    else
+        KeyEdit->setFocus();
+}
+
 bool TTezForm::eventFilter(QObject *watched, QEvent *event) {
+    // A left click on a tab (not a page the program shows, as "show in the
+    // tree" does, nor another button's press) starts a new key; the press
+    // changes the page first, so the key edit is handled after it.
+    if (watched == TezTabbedNotebook->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            TezTabbedNotebook->tabBar()->tabAt(mouse->position().toPoint()) >= 0)
+            QTimer::singleShot(0, this, [this] { notebookClicked(); });
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == TezTreeView->viewport() && (event->type() == QEvent::MouseButtonPress ||
                                                event->type() == QEvent::MouseButtonDblClick ||
                                                event->type() == QEvent::MouseButtonRelease)) {

@@ -96,6 +96,10 @@ private:
     void FormActivate();
     bool choose(const std::string &term);
     void updateTreeButton();
+    // After a left click on the notebook's tabs: the key edit emptied
+    // quietly, and the focus to it (to the combo box on a fragment page
+    // whose current row has no term).
+    void notebookClicked();
     bool gridRowChoosable(int row) const;
 
     QIcon branchIcon_, leafIcon_;

@@ -122,10 +122,10 @@ protected:
         TezForm = form_.get();
         RegisterValuePickers();
     }
-    // A left click on a tab of the notebook, as the user gives it.
-    void clickTab(int index) {
+    // A click on a tab of the notebook, as the user gives it.
+    void clickTab(int index, Qt::MouseButton button = Qt::LeftButton) {
         QTabBar *tabs = form_->TezTabbedNotebook->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+        QTest::mouseClick(tabs, button, Qt::NoModifier, tabs->tabRect(index).center());
         QCoreApplication::processEvents();
     }
     void TearDown() override {
@@ -194,6 +194,10 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
             // A click on the fragment page's tab without a term: the key edit
             // is emptied and the focus goes to the combo box.
             form_->KeyEdit->setText(QStringLiteral("ВЫЧ"));
+            for (const Qt::MouseButton other : {Qt::RightButton, Qt::MiddleButton}) {
+                clickTab(0, other);
+                EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("ВЫЧ")) << other;
+            }
             clickTab(0);
             EXPECT_TRUE(form_->KeyEdit->text().isEmpty());
             EXPECT_TRUE(form_->FragComboBox->hasFocus());
