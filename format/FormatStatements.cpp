@@ -536,8 +536,13 @@ void TFormatRun::ExecFieldStatement(int repeat) {
     std::size_t at = repeat > 0 ? findOccurrence(rec, tag, repeat) : nextOccurrence(firstField);
     int occurrence = repeat > 0 ? repeat : 1;
     if (at >= lines.size()) {
-        if (absence && (repeat == 0 || repeat == 1))
+        // N over a missing field: its prefix items and its plain repeatable
+        // prefix (the "+" form comes only before a second occurrence).
+        if (absence && (repeat == 0 || repeat == 1)) {
             runPrefixItems();
+            if (repeatPrefixStart >= 0 && !repeatPrefixPlus)
+                writeLiteral(repeatPrefixStart, repeatPrefixLength);
+        }
         return;
     }
     if (repeat > 0)
