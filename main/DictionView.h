@@ -40,6 +40,9 @@ enum TDictionScrollCode {
     kPageUp = 2,
     kPageDown = 3,
     kGoTo = 4,
+    // The bar's top and bottom: the views only work out their position again.
+    kTop = 6,
+    kBottom = 7,
 };
 
 struct TDictionContext {

@@ -23,11 +23,13 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace {
 
-// The scroll code of a scroll bar action (the thumb's release is 4; dragging
-// the thumb is 5 and moves nothing).
+// The scroll code of a scroll bar action; -1 for a move of the thumb
+// (dragging it ends with its release, a go-to).
 int scrollCode(int action) {
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub:
@@ -38,10 +40,55 @@ int scrollCode(int action) {
         return kPageUp;
     case QAbstractSlider::SliderPageStepAdd:
         return kPageDown;
+    case QAbstractSlider::SliderToMinimum:
+        return kTop;
+    case QAbstractSlider::SliderToMaximum:
+        return kBottom;
     default:
-        return 5;
+        return -1;
     }
 }
+
+// Hands every move of a pane's scroll bar to its scroll handler, whose answer
+// is the thumb's new position: the bar's actions (arrows, page clicks, keys,
+// the wheel, "Top" and "Bottom" of its menu) by their scroll codes; the
+// thumb's release and any other change of the value (the menu's "Scroll
+// here") as a go-to. The windows set the bars with their signals blocked.
+class TPaneScrollRoute : public QObject {
+public:
+    TPaneScrollRoute(QScrollBar *bar, std::function<int(int, int)> handler)
+        : QObject(bar), bar_(bar), handler_(std::move(handler)) {
+        connect(bar, &QScrollBar::actionTriggered, this, &TPaneScrollRoute::actionTriggered);
+        connect(bar, &QScrollBar::sliderReleased, this,
+                [this] { answer(kGoTo, bar_->sliderPosition()); });
+        connect(bar, &QScrollBar::valueChanged, this, &TPaneScrollRoute::valueChanged);
+    }
+
+private:
+    void answer(int code, int position) { bar_->setSliderPosition(handler_(code, position)); }
+
+    void actionTriggered(int action) {
+        // Top and bottom start from where the thumb was: they move no view.
+        const int code = scrollCode(action);
+        if (code == kTop || code == kBottom)
+            answer(code, bar_->value());
+        else if (code >= 0)
+            answer(code, bar_->sliderPosition());
+        // The bar takes the thumb's position as its value after this signal.
+        actionValue_ = bar_->sliderPosition() != bar_->value();
+    }
+
+    void valueChanged(int value) {
+        if (std::exchange(actionValue_, false) || bar_->isSliderDown())
+            return;
+        answer(kGoTo, value);
+    }
+
+    QScrollBar *bar_;
+    std::function<int(int, int)> handler_;
+    // The value change that follows an action is the action's own.
+    bool actionValue_ = false;
+};
 
 // Rows of the default height that fit in the grid's client area.
 int rowsThatFit(const TMyAdvStringGrid *grid) {
@@ -144,13 +191,8 @@ void TFormBooks::createPaneViews() {
     v.LeftTerms.SelectedRow = [this] { return state_.Views.LeftSelectedRow; };
 
     const auto scroll = [this](QScrollBar *bar, int (TFormBooks::*handler)(int, int)) {
-        connect(bar, &QScrollBar::actionTriggered, this, [this, bar, handler](int action) {
-            const int code = scrollCode(action);
-            if (code <= kPageDown)
-                bar->setSliderPosition((this->*handler)(code, bar->sliderPosition()));
-        });
-        connect(bar, &QScrollBar::sliderReleased, this, [this, bar, handler] {
-            bar->setSliderPosition((this->*handler)(kGoTo, bar->sliderPosition()));
+        new TPaneScrollRoute(bar, [this, handler](int code, int position) {
+            return (this->*handler)(code, position);
         });
         WheelStepsLines(bar);
     };

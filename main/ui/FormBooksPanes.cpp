@@ -475,8 +475,10 @@ bool TFormBooks::setTableMode(int pane) {
     if (left) {
         PanelForDic1Resize();
         StrgTabScrollBar->setEnabled(StrgTab->RowCount() - 1 >= fit - 1);
-        if (StrgTabScrollBar->isEnabled())
+        if (StrgTabScrollBar->isEnabled()) {
+            const QSignalBlocker block(StrgTabScrollBar);
             StrgTabScrollBar->setValue(1);
+        }
     } else {
         PanelForDic2Resize();
     }

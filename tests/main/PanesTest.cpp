@@ -25,9 +25,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -35,6 +37,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -90,6 +93,30 @@ QString rowShown(const TMyAdvStringGrid *grid, int row, bool terms) {
     if (terms)
         return grid->Cells(2, row);
     return QString::number(grid->Objects(0, row)) + u'|' + grid->Cells(1, row);
+}
+
+// Right-clicks the bar at height y and chooses the entry of its own menu whose
+// text begins with `entry`; false when the menu has no such entry.
+bool chooseFromBarMenu(QScrollBar *bar, int y, const QString &entry) {
+    const auto found = std::make_shared<bool>(false);
+    // Runs inside the menu's own event loop.
+    QTimer::singleShot(0, bar, [found, entry] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions())
+            if (action->text().startsWith(entry)) {
+                *found = true;
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+    const QPoint at(bar->width() / 2, y);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &event);
+    return *found;
 }
 
 } // namespace
@@ -772,6 +799,49 @@ TEST_F(PanesTest, TheWheelOverAPaneScrollBarMovesItsViewALineANotch) {
     f.ComboBoxSchType2->setCurrentIndex(1);
     f.ComboBoxSchType2Change();
     wheelMovesALine(f.DictionScrollBar2, f.StrG2, true);
+}
+
+// The bar's own menu: "Scroll here" moves the view to that place of the bar,
+// "Top" and "Bottom" leave the view and put the thumb back where the view is,
+// so the thumb and the rows always agree.
+TEST_F(PanesTest, APaneScrollBarsOwnMenuKeepsTheThumbWithTheRows) {
+    data_.setIni("MAIN", "DictionFast", "0");
+    data_.writeFile(QStringLiteral("databases/VUZ/ViewTab.wss"), kViewTab);
+    data_.setIni("SearchKO", "ItemTab1", "ViewTab");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 480);
+    ASSERT_TRUE(linkRefillEnded());
+    const auto menuKeepsThumbWithRows = [](QScrollBar *bar, TMyAdvStringGrid *grid, bool terms) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_TRUE(bar->isEnabled());
+        const std::string first = rowShown(grid, 1, terms).toStdString();
+        const int top = bar->value();
+        ASSERT_TRUE(chooseFromBarMenu(bar, bar->height() / 2, QStringLiteral("Scroll here")));
+        const std::string moved = rowShown(grid, 1, terms).toStdString();
+        const int there = bar->value();
+        EXPECT_NE(there, top);
+        EXPECT_NE(moved, first);
+        for (const QString &entry : {QStringLiteral("Top"), QStringLiteral("Bottom")}) {
+            SCOPED_TRACE(entry.toStdString());
+            ASSERT_TRUE(chooseFromBarMenu(bar, bar->height() / 4, entry));
+            EXPECT_EQ(bar->value(), there);
+            EXPECT_EQ(rowShown(grid, 1, terms).toStdString(), moved);
+        }
+        // Back by the bar's own steps: the view follows.
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+        EXPECT_NE(rowShown(grid, 1, terms).toStdString(), moved);
+    };
+    menuKeepsThumbWithRows(f.DictionScrollBar, f.StrG1, true);
+    f.ComboBoxSchType1->setCurrentIndex(1);
+    f.ComboBoxSchType1Change();
+    ASSERT_TRUE(linkRefillEnded());
+    menuKeepsThumbWithRows(f.StrgTabScrollBar, f.StrgTab, false);
+    f.ComboBoxSchType2->setCurrentIndex(1);
+    f.ComboBoxSchType2Change();
+    menuKeepsThumbWithRows(f.DictionScrollBar2, f.StrG2, true);
 }
 
 // With AccessRDR off, a value typed under a link-mask column with an extra
