@@ -71,9 +71,8 @@ std::string_view delimiterFor(unsigned char code) {
 
 } // namespace
 
-TFormatRun::TFormatRun(const TStringList &record, std::string database,
-                       std::string_view formatText, std::size_t outputSize,
-                       const std::vector<TValueList> *second)
+TFormatRun::TFormatRun(const TStringList &record, std::string database, std::string_view formatText,
+                       std::size_t outputSize, const std::vector<TValueList> *second)
     : record_(&record), upper_(Formatter().upperTable), database_(std::move(database)),
       second_(second), out_(std::max<std::size_t>(outputSize, 1)) {
     // The format is a zero-terminated text: a zero byte ends it.
@@ -536,13 +535,10 @@ void TFormatRun::ExecFieldStatement(int repeat) {
     std::size_t at = repeat > 0 ? findOccurrence(rec, tag, repeat) : nextOccurrence(firstField);
     int occurrence = repeat > 0 ? repeat : 1;
     if (at >= lines.size()) {
-        // N over a missing field: its prefix items and its plain repeatable
-        // prefix (the "+" form comes only before a second occurrence).
-        if (absence && (repeat == 0 || repeat == 1)) {
+        // N over a missing field: its prefix items only (a repeatable prefix
+        // belongs to an occurrence).
+        if (absence && (repeat == 0 || repeat == 1))
             runPrefixItems();
-            if (repeatPrefixStart >= 0 && !repeatPrefixPlus)
-                writeLiteral(repeatPrefixStart, repeatPrefixLength);
-        }
         return;
     }
     if (repeat > 0)

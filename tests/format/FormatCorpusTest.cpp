@@ -67,7 +67,8 @@ const Row kRows[] = {
     {"|x|D10", "x", 0},
     {"|x|D99", "", 0},
     {"'<'|x|D10'>'", "<x>", 0},
-    {"|x|N99", "x", 0},
+    {"|x|N99", "", 0},
+    {"\"a\"|x|N99", "a", 0},
     {"|x|+D10", "", 0},
     // Unconditional literals and commands.
     {"'abc'", "abc", 0},
