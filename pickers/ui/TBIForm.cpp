@@ -974,6 +974,17 @@ bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
         menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     }
+    // A double click's second press comes as its own event: of a button other
+    // than left or right it does nothing on a data cell either.
+    if (watched == TBIStringGrid->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        int column = -1, row = -1;
+        TBIStringGrid->MouseToCell(mouse->position().toPoint().x(), mouse->position().toPoint().y(),
+                                   column, row);
+        if (row >= 1 && column >= 1 && mouse->button() != Qt::LeftButton &&
+            mouse->button() != Qt::RightButton)
+            return true;
+    }
     if (watched == TBIStringGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         int column = -1, row = -1;

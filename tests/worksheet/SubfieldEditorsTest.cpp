@@ -1202,6 +1202,7 @@ TEST_F(SubfieldEditorsTest, OnlyTheLeftAndRightButtonsEnterATableCell) {
                   TBIForm->EnterCell(1, 1);
                   const QPoint target = grid->visualRect(grid->model()->index(2, 2)).center();
                   QTest::mouseClick(grid->viewport(), Qt::MiddleButton, Qt::NoModifier, target);
+                  QTest::mouseDClick(grid->viewport(), Qt::MiddleButton, Qt::NoModifier, target);
                   afterMiddle = QPoint(grid->Col(), grid->Row());
                   QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, target);
                   afterLeft = QPoint(grid->Col(), grid->Row());
