@@ -41,11 +41,37 @@
 
 namespace {
 
+// A table worksheet of the university database: two columns of a discipline record.
+const QString kViewTab = QStringLiteral("2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
+                                        "B\nЦикл\n0\n\n0\n\n\n\nv4\nv4\n");
+
 class PanesTest : public MainWindowTest {
 protected:
     // The contingent link table with one faculty column of the worksheet
     // line given (its search and extra condition prefixes), started on the
     // second of two disciplines.
+    // The window started with a dictionary in the left pane, then checks each
+    // pane scroll bar shown by turns: the left dictionary's, the left
+    // table's (the pane switched to its table view), the right dictionary's.
+    using TBarCheck = std::function<void(QScrollBar *, TMyAdvStringGrid *, bool terms)>;
+    void checkEveryPaneScrollBar(const TBarCheck &check) {
+        data_.setIni("MAIN", "DictionFast", "0");
+        data_.writeFile(QStringLiteral("databases/VUZ/ViewTab.wss"), kViewTab);
+        data_.setIni("SearchKO", "ItemTab1", "ViewTab");
+        start();
+        ASSERT_TRUE(form_->Started());
+        TFormBooks &f = *form_;
+        f.resize(1000, 480);
+        ASSERT_TRUE(linkRefillEnded());
+        check(f.DictionScrollBar, f.StrG1, true);
+        f.ComboBoxSchType1->setCurrentIndex(1);
+        f.ComboBoxSchType1Change();
+        ASSERT_TRUE(linkRefillEnded());
+        check(f.StrgTabScrollBar, f.StrgTab, false);
+        f.ComboBoxSchType2->setCurrentIndex(1);
+        f.ComboBoxSchType2Change();
+        check(f.DictionScrollBar2, f.StrG2, true);
+    }
     void startOnAFacultyColumn(const char *worksheet) {
         useContingentLinkTable(QStringLiteral("v68^A<>''"));
         data_.writeFile("databases/VUZ/Cont.wss", worksheet);
@@ -83,10 +109,6 @@ QStringList columnTexts(const TMyAdvStringGrid *grid, int column) {
 TPaneGridDelegate *delegateOf(TMyAdvStringGrid *grid) {
     return qobject_cast<TPaneGridDelegate *>(grid->itemDelegate());
 }
-
-// A table worksheet of the university database: two columns of a discipline record.
-const QString kViewTab = QStringLiteral("2\nA\nДисциплина\n0\n\n0\n\n\n\nv3^A\nv3^A\n"
-                                        "B\nЦикл\n0\n\n0\n\n\n\nv4\nv4\n");
 
 // What a row of a pane grid shows: a term list's term, a table's record and first cell.
 QString rowShown(const TMyAdvStringGrid *grid, int row, bool terms) {
@@ -770,15 +792,7 @@ TEST_F(PanesTest, ASidewaysScrollOfATableMakesItsPaneActive) {
 // The wheel over a pane's scroll bar moves its view a line a notch, as the
 // bar's arrows do: the thumb never moves without the rows.
 TEST_F(PanesTest, TheWheelOverAPaneScrollBarMovesItsViewALineANotch) {
-    data_.setIni("MAIN", "DictionFast", "0");
-    data_.writeFile(QStringLiteral("databases/VUZ/ViewTab.wss"), kViewTab);
-    data_.setIni("SearchKO", "ItemTab1", "ViewTab");
-    start();
-    ASSERT_TRUE(form_->Started());
-    TFormBooks &f = *form_;
-    f.resize(1000, 480);
-    ASSERT_TRUE(linkRefillEnded());
-    const auto wheelMovesALine = [](QScrollBar *bar, TMyAdvStringGrid *grid, bool terms) {
+    checkEveryPaneScrollBar([](QScrollBar *bar, TMyAdvStringGrid *grid, bool terms) {
         SCOPED_TRACE(bar->objectName().toStdString());
         ASSERT_TRUE(grid->isVisible());
         ASSERT_TRUE(bar->isVisible());
@@ -790,30 +804,14 @@ TEST_F(PanesTest, TheWheelOverAPaneScrollBarMovesItsViewALineANotch) {
         EXPECT_EQ(rowShown(grid, 1, terms), second);
         TurnWheel(bar, -1);
         EXPECT_EQ(rowShown(grid, 1, terms), first);
-    };
-    wheelMovesALine(f.DictionScrollBar, f.StrG1, true);
-    f.ComboBoxSchType1->setCurrentIndex(1);
-    f.ComboBoxSchType1Change();
-    ASSERT_TRUE(linkRefillEnded());
-    wheelMovesALine(f.StrgTabScrollBar, f.StrgTab, false);
-    f.ComboBoxSchType2->setCurrentIndex(1);
-    f.ComboBoxSchType2Change();
-    wheelMovesALine(f.DictionScrollBar2, f.StrG2, true);
+    });
 }
 
 // The bar's own menu: "Scroll here" moves the view to that place of the bar,
 // "Top" and "Bottom" leave the view and put the thumb back where the view is,
 // so the thumb and the rows always agree.
 TEST_F(PanesTest, APaneScrollBarsOwnMenuKeepsTheThumbWithTheRows) {
-    data_.setIni("MAIN", "DictionFast", "0");
-    data_.writeFile(QStringLiteral("databases/VUZ/ViewTab.wss"), kViewTab);
-    data_.setIni("SearchKO", "ItemTab1", "ViewTab");
-    start();
-    ASSERT_TRUE(form_->Started());
-    TFormBooks &f = *form_;
-    f.resize(1000, 480);
-    ASSERT_TRUE(linkRefillEnded());
-    const auto menuKeepsThumbWithRows = [](QScrollBar *bar, TMyAdvStringGrid *grid, bool terms) {
+    checkEveryPaneScrollBar([](QScrollBar *bar, TMyAdvStringGrid *grid, bool terms) {
         SCOPED_TRACE(bar->objectName().toStdString());
         ASSERT_TRUE(bar->isVisible());
         ASSERT_TRUE(bar->isEnabled());
@@ -833,15 +831,7 @@ TEST_F(PanesTest, APaneScrollBarsOwnMenuKeepsTheThumbWithTheRows) {
         // Back by the bar's own steps: the view follows.
         bar->triggerAction(QAbstractSlider::SliderPageStepSub);
         EXPECT_NE(rowShown(grid, 1, terms).toStdString(), moved);
-    };
-    menuKeepsThumbWithRows(f.DictionScrollBar, f.StrG1, true);
-    f.ComboBoxSchType1->setCurrentIndex(1);
-    f.ComboBoxSchType1Change();
-    ASSERT_TRUE(linkRefillEnded());
-    menuKeepsThumbWithRows(f.StrgTabScrollBar, f.StrgTab, false);
-    f.ComboBoxSchType2->setCurrentIndex(1);
-    f.ComboBoxSchType2Change();
-    menuKeepsThumbWithRows(f.DictionScrollBar2, f.StrG2, true);
+    });
 }
 
 // With AccessRDR off, a value typed under a link-mask column with an extra
