@@ -25,12 +25,107 @@ int compareTextCp1251(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+namespace {
+// Decodes the next character of valid UTF-8 at `at`, moving past it; -1 on a
+// byte that does not begin a well-formed sequence.
+int nextUtf8(std::string_view text, std::size_t &at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    int length = 0;
+    int code = 0;
+    if (lead < 0x80) {
+        ++at;
+        return lead;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 2;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 3;
+        code = lead & 0x07;
+    } else {
+        return -1;
+    }
+    if (at + static_cast<std::size_t>(length) >= text.size())
+        return -1;
+    for (int i = 1; i <= length; ++i) {
+        const unsigned char next = byte(at + static_cast<std::size_t>(i));
+        if ((next & 0xC0) != 0x80)
+            return -1;
+        code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
+    if ((length == 2 && code < 0x800) || (length == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return -1;
+    at += static_cast<std::size_t>(length) + 1;
+    return code;
+}
+
+enum class TextKind { Ascii, Utf8, Other };
+
+// ASCII, UTF-8 with at least one character beyond ASCII, or other bytes (code
+// page 1251). Text in code page 1251 is not UTF-8 in practice: its lower-case
+// letters never begin a well-formed sequence.
+TextKind textKind(std::string_view text) {
+    bool wide = false;
+    for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) >= 0x80)
+            wide = true;
+        if (nextUtf8(text, at) < 0)
+            return TextKind::Other;
+    }
+    return wide ? TextKind::Utf8 : TextKind::Ascii;
+}
+
+// The upper case of the letters code page 1251 holds, as code points.
+int upperLetter(int code) {
+    if (code < 0x80)
+        return code >= 'a' && code <= 'z' ? code - 32 : code;
+    const int ansi = code <= 0xFFFF ? unicodeToCp1251(static_cast<char16_t>(code)) : -1;
+    if (ansi < 0x80)
+        return code;
+    return cp1251ToUnicode(cp1251Upper(static_cast<unsigned char>(ansi)));
+}
+
+// Compares two UTF-8 texts character by character with the letters folded to
+// upper case; the order is that of the folded code points, which for ASCII is
+// the byte order compareTextCp1251 gives.
+int compareTextUtf8(std::string_view a, std::string_view b) {
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const int x = upperLetter(nextUtf8(a, i));
+        const int y = upperLetter(nextUtf8(b, j));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+} // namespace
+
+int compareText(std::string_view a, std::string_view b) {
+    // Folding the bytes of UTF-8 as code page 1251 would pair unrelated
+    // letters ("С" and "Т" differ only in a byte 1251 reads as "Ў"/"ў") and
+    // leave "а" and "А" apart; UTF-8 beside UTF-8 or ASCII folds by character.
+    const TextKind x = textKind(a);
+    const TextKind y = textKind(b);
+    if (x != TextKind::Other && y != TextKind::Other && (x == TextKind::Utf8 || y == TextKind::Utf8))
+        return compareTextUtf8(a, b);
+    return compareTextCp1251(a, b);
+}
+
 int TStringList::Compare(std::string_view a, std::string_view b) const {
     if (caseSensitive_) {
         const int c = a.compare(b);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    return compareTextCp1251(a, b);
+    return compareText(a, b);
 }
 
 const std::string &TStringList::Strings(int index) const {

@@ -50,7 +50,8 @@ public:
     void Reserve(int n) { items_.reserve(static_cast<std::size_t>(n)); }
 
     // Searching. Comparison follows CaseSensitive: when false (the default) Latin
-    // and Cyrillic letters of code page 1251 fold to upper case.
+    // and Cyrillic letters of code page 1251 fold to upper case, by character
+    // in UTF-8 texts (compareText).
     int IndexOf(std::string_view text) const;
     int IndexOfObject(int object) const;
     bool Find(std::string_view text, int &index) const; // binary search; sorted lists only
@@ -114,3 +115,6 @@ private:
 
 // Three-way comparison of 8-bit texts, folding code page 1251 letters to upper case.
 int compareTextCp1251(std::string_view a, std::string_view b);
+// The same for texts that may be UTF-8: two texts that are UTF-8 (or ASCII)
+// fold by character, the letters code page 1251 holds; others as above.
+int compareText(std::string_view a, std::string_view b);

@@ -54,3 +54,33 @@ TEST(StringList, OutOfRangeAccessIsHarmless) {
     list.Delete(7);
     EXPECT_EQ(list.Count(), 1);
 }
+
+// UTF-8 texts fold by character: letters that share a continuation byte
+// (С/Т, в/г, н/о, У/м) stay apart, and the two cases of a letter meet.
+TEST(StringList, Utf8TextsFoldByCharacter) {
+    struct Case {
+        const char *a;
+        const char *b;
+        bool equal;
+    } const cases[] = {
+        {"СОН", "ТОН", false}, {"вол", "гол", false}, {"сон", "сор", false}, {"Ум", "мм", false},
+        {"сон", "СОН", true},  {"ёлка", "ЁЛКА", true}, {"Ґ", "ґ", true},     {"abc Щ", "ABC щ", true},
+    };
+    for (const auto &c : cases) {
+        TStringList list;
+        list.Add(c.a);
+        EXPECT_EQ(list.IndexOf(c.b) == 0, c.equal) << c.a << " / " << c.b;
+    }
+    TStringList sorted;
+    sorted.SetSorted(true);
+    for (const char *term : {"ТОН", "сон", "Abc", "СОН", "тон", "Вол", "гол"})
+        sorted.Add(term);
+    ASSERT_EQ(sorted.Count(), 5);
+    EXPECT_EQ(sorted.Text(), "Abc\r\nВол\r\nгол\r\nсон\r\nТОН\r\n");
+    int index = -1;
+    EXPECT_TRUE(sorted.Find("ГОЛ", index));
+    EXPECT_EQ(index, 2);
+    // Code page 1251 texts keep their byte fold ("\xF1\xEE\xED" is "сон").
+    EXPECT_EQ(compareText("\xF1\xEE\xED", "\xD1\xCE\xCD"), 0);
+    EXPECT_NE(compareText("\xD1\xCE\xCD", "\xD2\xCE\xCD"), 0);
+}
