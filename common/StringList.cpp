@@ -113,6 +113,23 @@ int compareText(std::string_view a, std::string_view b) {
     // Folding the bytes of UTF-8 as code page 1251 would pair unrelated
     // letters ("С" and "Т" differ only in a byte 1251 reads as "Ў"/"ў") and
     // leave "а" and "А" apart; UTF-8 beside UTF-8 or ASCII folds by character.
+    // Over a common ASCII run both folds agree, so only the rest is judged.
+    std::size_t at = 0;
+    const std::size_t n = std::min(a.size(), b.size());
+    for (; at < n; ++at) {
+        const auto p = static_cast<unsigned char>(a[at]);
+        const auto q = static_cast<unsigned char>(b[at]);
+        if (p >= 0x80 || q >= 0x80)
+            break;
+        const unsigned char x = p >= 'a' && p <= 'z' ? p - 32 : p;
+        const unsigned char y = q >= 'a' && q <= 'z' ? q - 32 : q;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (at == n)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    a.remove_prefix(at);
+    b.remove_prefix(at);
     const TextKind x = textKind(a);
     const TextKind y = textKind(b);
     if (x != TextKind::Other && y != TextKind::Other && (x == TextKind::Utf8 || y == TextKind::Utf8))
