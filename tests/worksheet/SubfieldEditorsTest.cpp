@@ -1191,25 +1191,45 @@ TEST_F(SubfieldEditorsTest, TableCellEditorFollowsItsResizedCell) {
     EXPECT_EQ(editor, cell);
 }
 
-// A press of the left button on a data cell enters it; one of the middle
-// button leaves the current cell where it was.
+// A press of the left button on a data cell of the table input, or on a row
+// of the subfield editor, makes it current; a click or a double click of the
+// middle button leaves the current cell where it was.
 TEST_F(SubfieldEditorsTest, OnlyTheLeftAndRightButtonsEnterATableCell) {
-    WsState().Record = recordOf({{910, "Вв^aВ^bB1"}, {910, "Гг^aГ^bB2"}});
-    QPoint afterMiddle, afterLeft;
-    whenShown([] { return TBIForm; },
-              [&] {
-                  TMyAdvStringGrid *grid = TBIForm->TBIStringGrid;
-                  TBIForm->EnterCell(1, 1);
-                  const QPoint target = grid->visualRect(grid->model()->index(2, 2)).center();
-                  QTest::mouseClick(grid->viewport(), Qt::MiddleButton, Qt::NoModifier, target);
-                  QTest::mouseDClick(grid->viewport(), Qt::MiddleButton, Qt::NoModifier, target);
-                  afterMiddle = QPoint(grid->Col(), grid->Row());
-                  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, target);
-                  afterLeft = QPoint(grid->Col(), grid->Row());
-              });
-    openTableInput("T910.wss");
-    EXPECT_EQ(afterMiddle, QPoint(1, 1));
-    EXPECT_EQ(afterLeft, QPoint(2, 2));
+    struct Case {
+        const char *window;
+        std::function<QWidget *()> shown;
+        std::function<TMyAdvStringGrid *()> grid;
+        std::function<void()> enterStart; // makes the start cell current
+        QPoint start, target;             // column and row
+        std::function<int()> open;
+    };
+    const Case cases[] = {
+        {"table input", [] { return TBIForm; }, [] { return TBIForm->TBIStringGrid; },
+         [] { TBIForm->EnterCell(1, 1); }, QPoint(1, 1), QPoint(2, 2),
+         [] { return openTableInput("T910.wss"); }},
+        {"subfield editor", [] { return WSSForm; }, [] { return WSSForm->WSSStringGrid; },
+         [] { WSSForm->WSSStringGrid->setCurrentCell(1, 1); }, QPoint(1, 1), QPoint(1, 3),
+         [] { return openSubfieldEditor("T910.wss"); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        WsState().Record = recordOf({{910, "Вв^aВ^bB1"}, {910, "Гг^aГ^bB2"}});
+        QPoint afterMiddle, afterLeft;
+        whenShown(c.shown, [&] {
+            TMyAdvStringGrid *grid = c.grid();
+            c.enterStart();
+            const QPoint target =
+                grid->visualRect(grid->model()->index(c.target.y(), c.target.x())).center();
+            QTest::mouseClick(grid->viewport(), Qt::MiddleButton, Qt::NoModifier, target);
+            QTest::mouseDClick(grid->viewport(), Qt::MiddleButton, Qt::NoModifier, target);
+            afterMiddle = QPoint(grid->Col(), grid->Row());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, target);
+            afterLeft = QPoint(grid->Col(), grid->Row());
+        });
+        c.open();
+        EXPECT_EQ(afterMiddle, c.start);
+        EXPECT_EQ(afterLeft, c.target);
+    }
 }
 
 // A table wider than its window scrolls sideways under the number column,

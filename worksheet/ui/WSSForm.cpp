@@ -1099,6 +1099,14 @@ bool TWSSForm::eventFilter(QObject *watched, QEvent *event) {
             selectRow(row - 1);
         return true;
     }
+    // Only the left and the right button act on the rows: a press or a double
+    // click of another button leaves the current row where it is.
+    if (watched == WSSStringGrid->viewport() &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+        if (button != Qt::LeftButton && button != Qt::RightButton)
+            return true;
+    }
     // A right click on a row makes it current and opens its editor's context menu.
     if (watched == WSSStringGrid->viewport() && type == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
