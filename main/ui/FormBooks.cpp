@@ -102,10 +102,10 @@ void TFormBooks::FormCreate() {
     if (splash_)
         splash_->raise();
     localizeForm(this);
-    if (pointSize != 8) {
-        SetControlFontSize(this, pointSize);
+    // The interface size goes to the grids, combo boxes, key edits and the
+    // variant list alone; labels, buttons and panels keep the window's size.
+    if (pointSize != 8)
         ApplyGridFontSize();
-    }
     // No character table has been read yet: the formatter starts with the
     // system's upper case.
     state_.UpperCaseTable = DefaultUpperCaseTable();

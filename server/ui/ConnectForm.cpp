@@ -87,9 +87,8 @@ TConnectForm::TConnectForm(QWidget *parent) : QDialog(parent) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
     UserEdit->setMinimumWidth(200);
 
-    const int pointSize = localizeForm(this);
-    if (pointSize != 8)
-        SetControlFontSize(this, pointSize);
+    // The dialog takes the interface face; its few controls keep their size.
+    localizeForm(this);
     AccountLogin = false;
 }
 

@@ -251,8 +251,17 @@ std::vector<WindowFonts> windows() {
              TFormBooks books;
              books.Timer1->stop();
              check(&books);
-         }},
-        {"TConnectForm", Face::Interface, {}, plain<TConnectForm>()},
+         },
+         {},
+         S{"LabelDbn1", "LabelLinkTop", "Label1", "SpeedButtonMove", "ToolButtonKum",
+           "StatusBarLink"}},
+        // The login dialog sizes none of its controls.
+        {"TConnectForm",
+         Face::Interface,
+         {},
+         plain<TConnectForm>(),
+         {},
+         S{"UserLabel", "PasswordLabel", "UserEdit", "PasswordEdit", "OKBitBtn", "CancelBitBtn"}},
         {"TWaitWindow",
          Face::Interface,
          {},
