@@ -35,6 +35,9 @@ TFormAnalog *FormAnalog = nullptr;
 
 namespace {
 
+// Every command of the window does nothing while another request runs (the
+// record viewer's, say): its own requests would be refused at once and leave
+// the user with false messages.
 bool analogRequestRunning() {
     return WaitForm && WaitForm->RequestRunning();
 }
@@ -498,12 +501,16 @@ void TFormAnalog::takeGroupChoices() {
 }
 
 void TFormAnalog::ToolButtonMoveClick() {
+    if (analogRequestRunning())
+        return;
     takeGroupChoices();
     session_->Link(*this, RadioGroup1->ItemIndex());
     render();
 }
 
 void TFormAnalog::ToolButtonDelClick() {
+    if (analogRequestRunning())
+        return;
     takeGroupChoices();
     session_->Controls.Group2Visible = RadioGroup2->isVisibleTo(this);
     session_->Controls.Group3Visible = RadioGroup3->isVisibleTo(this);
@@ -512,6 +519,8 @@ void TFormAnalog::ToolButtonDelClick() {
 }
 
 void TFormAnalog::ToolButtonURLClick() {
+    if (analogRequestRunning())
+        return;
     const int row = StringGrid2->Row();
     const std::string address = session_->FullTextAddress(row);
     if (!state_.Settings.On(Key("LINKINNEWWINDOW")))
@@ -552,13 +561,15 @@ bool TFormAnalog::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TFormAnalog::StringGrid1MouseDown(int row, int column) {
-    if (column != 0 || row < 1)
+    if (column != 0 || row < 1 || analogRequestRunning())
         return;
     session_->ClickOccurrence(row);
     renderGrids();
 }
 
 void TFormAnalog::StringGrid2MouseDown(int row, int column) {
+    if (analogRequestRunning())
+        return;
     if (row == 0) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         session_->SortByHeader();
@@ -571,6 +582,8 @@ void TFormAnalog::StringGrid2MouseDown(int row, int column) {
 }
 
 void TFormAnalog::StringGrid2DblClick(bool candidateGrid, int row) {
+    if (analogRequestRunning())
+        return;
     if (!session_->PrepareView(candidateGrid, row) || !viewer_)
         return;
     viewer_->ShowRecords(1, {});

@@ -26,6 +26,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <initializer_list>
 
@@ -41,6 +43,17 @@ public:
     }
     QStringList captions;
     QStringList protocol;
+};
+
+// A record viewer that counts the times it is asked to show records.
+struct CountingViewer : TRecordViewer {
+    void ShowRecords(int, const std::string &) override { ++shown; }
+    void Raise() override {}
+    void Close() override {}
+    void ShowText(const TStringList &) override {}
+    void HideReaderBookAnalogButtons() override {}
+    void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {}
+    int shown = 0;
 };
 
 class AnalogTest : public TestServerWaitFormTest {
@@ -546,15 +559,7 @@ TEST_F(AnalogTest, OnlyTheLeftButtonMarksChangesStatusesAndSorts) {
 // ("0" is an empty cell's meaning; a linked analogue asks its question once,
 // for the first press), and the viewer shows the row's record.
 TEST_F(AnalogTest, ADoubleClickOnAMarkOrAStatusIsTwoPressesAndShowsTheRecord) {
-    struct CountingViewer : TRecordViewer {
-        void ShowRecords(int, const std::string &) override { ++shown; }
-        void Raise() override {}
-        void Close() override {}
-        void ShowText(const TStringList &) override {}
-        void HideReaderBookAnalogButtons() override {}
-        void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {}
-        int shown = 0;
-    } viewer;
+    CountingViewer viewer;
     TFormAnalog form(state);
     form.SetRecordViewer(&viewer);
     // Sample MFN 1 lists MFN 3 as its analogue; MFN 2 is a candidate.
@@ -601,6 +606,84 @@ TEST_F(AnalogTest, ADoubleClickOnAMarkOrAStatusIsTwoPressesAndShowsTheRecord) {
         // The next double click is not taken for the end of this one.
         QTest::qWait(QApplication::doubleClickInterval() + 100);
     }
+}
+
+// While another request runs (the record viewer's, say), every command of the
+// window does nothing: no question, no message, no request, no mark or status
+// changed, no record shown and no address opened.
+TEST_F(AnalogTest, CommandsDoNothingWhileAnotherRequestRuns) {
+    CountingViewer viewer;
+    int opened = 0;
+    SetDesktopOpenerForTest([&opened](const QUrl &) {
+        ++opened;
+        return true;
+    });
+    const auto openerBack = qScopeGuard([] { SetDesktopOpenerForTest({}); });
+    TFormAnalog form(state);
+    form.SetRecordViewer(&viewer);
+    // Sample MFN 1 lists MFN 3 as its analogue; MFN 2 is a candidate.
+    form.Launch(start({1}, {2, 3, 1}));
+    form.resize(1000, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // Candidate 2 marked for linking, analogue 3 for unlinking: both jobs
+    // would have work to do.
+    for (int row = 1; row < form.StringGrid2->RowCount(); ++row) {
+        const QString status = form.StringGrid2->Cells(0, row);
+        if (status.isEmpty() || status == "0" || status == "2") {
+            msgbox::setNextAnswer(msgbox::Yes);
+            form.StringGrid2MouseDown(row, 0);
+        }
+    }
+    msgbox::resetForTest();
+    const auto cells = [](TMyAdvStringGrid *grid) {
+        QStringList lines;
+        for (int r = 0; r < grid->RowCount(); ++r)
+            lines << grid->Cells(0, r) + u'|' + grid->Cells(1, r);
+        return lines.join(u'\n').toStdString();
+    };
+    const std::string marks = cells(form.StringGrid1), statuses = cells(form.StringGrid2);
+    ASSERT_NE(statuses.find("1|"), std::string::npos);
+    ASSERT_NE(statuses.find("3|"), std::string::npos);
+    ASSERT_TRUE(form.ToolButtonMove->isEnabled() && form.ToolButtonDel->isEnabled());
+    const int pane = state.CurrentPane;
+    const int logged = server_.logText().count(u'\n');
+
+    TestPeer peer;
+    peer.push([](const PeerRequest &r) {
+        PeerReply reply = goodReply(r);
+        reply.delayMs = 1000;
+        return reply;
+    });
+    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
+    bool running = false;
+    QTimer::singleShot(50, &form, [&] {
+        running = WaitForm->RequestRunning();
+        form.ToolButtonMove->click();
+        form.ToolButtonDel->click();
+        form.StringGrid2->FocusCell(1, 1);
+        form.ToolButtonURLClick();
+        // The grids' presses: marks, statuses, the title sort and the double
+        // click that shows a record.
+        for (int row : {1, 2}) {
+            form.StringGrid1MouseDown(row, 0);
+            form.StringGrid2MouseDown(row, 0);
+            form.StringGrid2DblClick(false, row);
+            form.StringGrid2DblClick(true, row);
+        }
+        form.StringGrid2MouseDown(0, 1);
+        running = running && WaitForm->RequestRunning();
+    });
+    TStringList answer;
+    EXPECT_EQ(RequestNoOperation(answer), 1);
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
+    EXPECT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(server_.logText().count(u'\n'), logged);
+    EXPECT_EQ(cells(form.StringGrid1), marks);
+    EXPECT_EQ(cells(form.StringGrid2), statuses);
+    EXPECT_EQ(viewer.shown, 0);
+    EXPECT_EQ(state.CurrentPane, pane);
+    EXPECT_EQ(opened, 0);
 }
 
 TEST_F(AnalogTest, CandidateGridHintsTheWholeTextOfAClippedCell) {
