@@ -182,10 +182,10 @@ bool TFormBooks::FindKeyEditKeyDown(QLineEdit *edit, int key) {
             const int start = edit->selectionStart();
             const QString text = edit->text();
             const QString selected = edit->selectedText();
-            edit->setText(text.left(start) + SwitchKeyboardLayout(selected) +
+            edit->setText(text.left(start) + AnsiToWide(SwitchTextLayout(WideToAnsi(selected))) +
                           text.mid(start + selected.size()));
         } else {
-            edit->setText(SwitchKeyboardLayout(edit->text()));
+            edit->setText(AnsiToWide(SwitchTextLayout(WideToAnsi(edit->text()))));
         }
         edit->setCursorPosition(caret);
     }

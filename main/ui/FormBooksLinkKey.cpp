@@ -3,6 +3,7 @@
 // (main/LinkKeySearch.h); F6 retypes the key in the other keyboard layout.
 #include "FormBooks.h"
 
+#include "common/Codecs.h"
 #include "common/TextEscapes.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -57,10 +58,10 @@ bool TFormBooks::FindKeyLinkKeyDown(QKeyEvent *event) {
         const int start = FindKeyLink->selectionStart();
         const QString selected = FindKeyLink->selectedText();
         QString text = FindKeyLink->text();
-        text.replace(start, selected.size(), SwitchKeyboardLayout(selected));
+        text.replace(start, selected.size(), AnsiToWide(SwitchTextLayout(WideToAnsi(selected))));
         FindKeyLink->setText(text);
     } else {
-        FindKeyLink->setText(SwitchKeyboardLayout(FindKeyLink->text()));
+        FindKeyLink->setText(AnsiToWide(SwitchTextLayout(WideToAnsi(FindKeyLink->text()))));
     }
     FindKeyLink->setCursorPosition(caret);
     return true;

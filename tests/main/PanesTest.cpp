@@ -294,6 +294,13 @@ TEST_F(PanesTest, F6RetypesTheKeyAndTheFieldsPaneBecomesActive) {
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
     setKeyboardLayout(std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish));
+    // Every key field keeps "&&" with the two characters after it as they are.
+    for (QLineEdit *edit : {f.FindKeyEdit, f.FindKeyEdit2, f.FindKeyLink}) {
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->setText(QStringLiteral("&&ab cd"));
+        QTest::keyClick(edit, Qt::Key_F6);
+        EXPECT_EQ(edit->text(), QStringLiteral("&&ab св"));
+    }
     f.FindKeyEdit2->setFocus();
     f.FindKeyEdit2->setText(QStringLiteral("ntjhbz"));
     QTest::keyClick(f.FindKeyEdit2, Qt::Key_F6);
