@@ -532,6 +532,7 @@ private:
     void createLinkPaging();
     void showLinkTableStep(bool previous, bool next);
     void beginLinkBriefMove();
+    void setBriefBarPosition(int position);
     void showLinkBriefMove(int position);
     bool linkViewsOwnPaging() const;
     // --- end of the link pane ---

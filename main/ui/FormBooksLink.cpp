@@ -322,7 +322,7 @@ void TFormBooks::PanelLinkResize() {
         const std::string format = link.KeyPrefix + link.BriefFormat;
         if (record.BriefLines.Count() >= 1 && record.BriefLines.Count() < StrgLink->RowCount()) {
             ::FillLinkBriefPage(state_, grid, 0, link.Query, dbList, format);
-            BriefRecScrollBar->setValue(0);
+            setBriefBarPosition(0);
         } else {
             ::FillLinkBriefPage(state_, grid, StrgLink->Objects(1, 1), link.Query, dbList, format);
         }

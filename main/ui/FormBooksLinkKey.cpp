@@ -13,7 +13,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScrollBar>
 #include <QTimer>
 
 void TFormBooks::FindKeyLinkChange() {
@@ -43,7 +42,7 @@ void TFormBooks::FindKeyLinkTimerTimer() {
         TGridAdapter grid(StrgLink);
         const TLinkKeyFound found = FindKeyInLinkBrief(state_, grid, FindKeyLink->text());
         StrgLink->FocusCell(1, found.Row);
-        BriefRecScrollBar->setValue(found.HitPosition);
+        setBriefBarPosition(found.HitPosition);
     }
     state_.CurrentPane = pane;
     if (PanelLinkKey->isVisible())

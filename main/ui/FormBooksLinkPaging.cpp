@@ -21,6 +21,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -59,6 +61,48 @@ int briefScrollCode(int action) {
     }
 }
 
+// Hands every move of the brief list's scroll bar to the window: the bar's
+// actions (arrows, page clicks, the wheel, "Top" and "Bottom" of its menu) by
+// their scroll codes with the thumb where the list is; the thumb's release and
+// any other change of the value (the menu's "Scroll here") as a move of the
+// thumb; and every change of the value to the change handler. The window moves
+// the thumb itself with the bar's signals blocked.
+class TBriefScrollRoute : public QObject {
+public:
+    TBriefScrollRoute(QScrollBar *bar, std::function<int(int, int)> scroll,
+                      std::function<void()> change)
+        : QObject(bar), bar_(bar), scroll_(std::move(scroll)), change_(std::move(change)) {
+        connect(bar, &QScrollBar::actionTriggered, this, &TBriefScrollRoute::actionTriggered);
+        connect(bar, &QScrollBar::sliderReleased, this,
+                [this] { answer(kBriefThumb, bar_->sliderPosition()); });
+        connect(bar, &QScrollBar::valueChanged, this, &TBriefScrollRoute::valueChanged);
+    }
+
+private:
+    void answer(int code, int position) { bar_->setSliderPosition(scroll_(code, position)); }
+
+    void actionTriggered(int action) {
+        const int code = briefScrollCode(action);
+        if (code >= 0)
+            answer(code, bar_->value());
+        // The bar takes the thumb's position as its value after this signal.
+        actionValue_ = bar_->sliderPosition() != bar_->value();
+    }
+
+    void valueChanged(int value) {
+        change_();
+        if (std::exchange(actionValue_, false) || bar_->isSliderDown())
+            return;
+        answer(kBriefThumb, value);
+    }
+
+    QScrollBar *bar_;
+    std::function<int(int, int)> scroll_;
+    std::function<void()> change_;
+    // The value change that follows an action is the action's own.
+    bool actionValue_ = false;
+};
+
 } // namespace
 
 void TFormBooks::createLinkPaging() {
@@ -67,19 +111,11 @@ void TFormBooks::createLinkPaging() {
     connect(LinkTabPrevButton, &QAbstractButton::clicked, this,
             &TFormBooks::LinkTabPrevButtonClick);
     connect(NextButtonTimer, &QTimer::timeout, this, &TFormBooks::NextButtonTimerTimer);
-    connect(BriefRecScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-        const int code = briefScrollCode(action);
-        if (code >= 0)
-            BriefRecScrollBar->setSliderPosition(
-                BriefRecScrollBarScroll(code, BriefRecScrollBar->value()));
-    });
-    connect(BriefRecScrollBar, &QScrollBar::sliderReleased, this, [this] {
-        BriefRecScrollBar->setSliderPosition(
-            BriefRecScrollBarScroll(kBriefThumb, BriefRecScrollBar->sliderPosition()));
-    });
+    new TBriefScrollRoute(
+        BriefRecScrollBar,
+        [this](int code, int position) { return BriefRecScrollBarScroll(code, position); },
+        [this] { BriefRecScrollBarChange(); });
     WheelStepsLines(BriefRecScrollBar);
-    connect(BriefRecScrollBar, &QScrollBar::valueChanged, this,
-            &TFormBooks::BriefRecScrollBarChange);
     connect(LinkScrollBar, &QScrollBar::valueChanged, this, &TFormBooks::LinkScrollBarScroll);
     // The wheel over such a table turns its bar (FormBooks.cpp).
     StrgTabLink->viewport()->installEventFilter(this);
@@ -167,6 +203,18 @@ void TFormBooks::BriefRecScrollBarChange() {
     ActivatePaneColours(kLinkPane);
     showMoveButtons();
     StrgLink->setFocus();
+}
+
+// The thumb put where the program's own move of the list left it: the change
+// handler runs as for any change of the value, the list is not filled again.
+void TFormBooks::setBriefBarPosition(int position) {
+    const int before = BriefRecScrollBar->value();
+    {
+        const QSignalBlocker quiet(BriefRecScrollBar);
+        BriefRecScrollBar->setValue(position);
+    }
+    if (BriefRecScrollBar->value() != before)
+        BriefRecScrollBarChange();
 }
 
 void TFormBooks::showLinkBriefMove(int position) {

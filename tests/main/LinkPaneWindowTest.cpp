@@ -11,6 +11,7 @@
 #include "main/Interrupt.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/HeldButton.h"
+#include "tests/support/ScrollBarMenu.h"
 #include "tests/support/TestRecords.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/Wheel.h"
@@ -269,6 +270,49 @@ TEST_F(LinkPaneWindow, AShortListPagesToEveryTextbookAndSortedShowsTheKeyField) 
     TurnWheel(form_->BriefRecScrollBar, 1);
     EXPECT_EQ(brief->Cells(1, 1), titles[1]);
     EXPECT_EQ(form_->BriefRecScrollBar->value(), 1);
+}
+
+// The brief list's scroll bar by its own menu: "Scroll here" fills the list
+// from the textbook at that place of the bar and the arrows go on from there;
+// the key field's search moves the thumb to the row it finds without filling
+// the list again.
+TEST_F(LinkPaneWindow, TheBriefBarsOwnMenuScrollsTheListThere) {
+    data_.setIni("MAIN", "Scalable", "0");
+    data_.setIni("MAIN", "AccessSortOnce", "1");
+    start();
+    ASSERT_TRUE(form_->Started());
+    form_->resize(1000, 640);
+    addRecord("VUZ", {{920, "DISC"}, {3, "^0Т01^AТестовая дисциплина"}});
+    for (int i = 1; i <= 40; ++i)
+        addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
+                            {691, "^AТСТ^OД/О^VБ^C01.01^F1^DТестовая дисциплина^IТ01"}});
+    showTerms({QStringLiteral("Тестовая дисциплина"), QStringLiteral("Математический анализ")});
+    selectAndWait(2);
+    selectAndWait(1);
+    TMyAdvStringGrid *brief = form_->StrgLink;
+    QScrollBar *bar = form_->BriefRecScrollBar;
+    ASSERT_EQ(form_->State().Link.HitCount, 40);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->isEnabled());
+    ASSERT_EQ(brief->Objects(1, 1), 0);
+
+    ASSERT_TRUE(ChooseFromBarMenu(bar, bar->height() / 2, QStringLiteral("Scroll here")));
+    const int there = brief->Objects(1, 1);
+    EXPECT_GT(there, 0);
+    EXPECT_EQ(bar->value(), there);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(brief->Objects(1, 1), there + 1);
+    ASSERT_TRUE(ChooseFromBarMenu(bar, bar->height() / 4, QStringLiteral("Top")));
+    EXPECT_EQ(brief->Objects(1, 1), 0);
+    EXPECT_EQ(bar->value(), 0);
+
+    const QString key = brief->Cells(1, 3);
+    form_->FindKeyLink->setText(key);
+    form_->FindKeyLinkTimerTimer();
+    EXPECT_EQ(brief->Objects(1, 1), 0);
+    EXPECT_EQ(brief->Row(), 3);
+    EXPECT_EQ(bar->value(), brief->Objects(1, 3));
+    EXPECT_EQ(form_->FindKeyLink->text(), key);
 }
 
 // Held down, the link table's next button keeps stepping one row at a time

@@ -4,6 +4,7 @@
 #include "MainWindowFixture.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/ScrollBarMenu.h"
 #include "tests/support/TestRecords.h"
 #include "tests/support/Wheel.h"
 
@@ -22,14 +23,11 @@
 #include "server/Commands.h"
 #include "tests/server/TestPeer.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -115,30 +113,6 @@ QString rowShown(const TMyAdvStringGrid *grid, int row, bool terms) {
     if (terms)
         return grid->Cells(2, row);
     return QString::number(grid->Objects(0, row)) + u'|' + grid->Cells(1, row);
-}
-
-// Right-clicks the bar at height y and chooses the entry of its own menu whose
-// text begins with `entry`; false when the menu has no such entry.
-bool chooseFromBarMenu(QScrollBar *bar, int y, const QString &entry) {
-    const auto found = std::make_shared<bool>(false);
-    // Runs inside the menu's own event loop.
-    QTimer::singleShot(0, bar, [found, entry] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction *action : menu->actions())
-            if (action->text().startsWith(entry)) {
-                *found = true;
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-    });
-    const QPoint at(bar->width() / 2, y);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
-    QApplication::sendEvent(bar, &event);
-    return *found;
 }
 
 } // namespace
@@ -824,14 +798,14 @@ TEST_F(PanesTest, APaneScrollBarsOwnMenuKeepsTheThumbWithTheRows) {
         ASSERT_TRUE(bar->isEnabled());
         const std::string first = rowShown(grid, 1, terms).toStdString();
         const int top = bar->value();
-        ASSERT_TRUE(chooseFromBarMenu(bar, bar->height() / 2, QStringLiteral("Scroll here")));
+        ASSERT_TRUE(ChooseFromBarMenu(bar, bar->height() / 2, QStringLiteral("Scroll here")));
         const std::string moved = rowShown(grid, 1, terms).toStdString();
         const int there = bar->value();
         EXPECT_NE(there, top);
         EXPECT_NE(moved, first);
         for (const QString &entry : {QStringLiteral("Top"), QStringLiteral("Bottom")}) {
             SCOPED_TRACE(entry.toStdString());
-            ASSERT_TRUE(chooseFromBarMenu(bar, bar->height() / 4, entry));
+            ASSERT_TRUE(ChooseFromBarMenu(bar, bar->height() / 4, entry));
             EXPECT_EQ(bar->value(), there);
             EXPECT_EQ(rowShown(grid, 1, terms).toStdString(), moved);
         }
