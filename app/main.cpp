@@ -382,12 +382,16 @@ int main(int argc, char *argv[]) {
     subsystems.Curriculum = &curriculum;
     subsystems.CurriculumPlan = &curriculum;
     // The reference-list editor; a saved list makes the curriculum editor read
-    // its menus and lists again.
+    // its menus and lists again, and a menu the curriculum editor stored is
+    // read again by the reference-list editor.
     TFormGenMnu formGenMnu(formBooks.State(), &formBooks);
     FormGenMnu = &formGenMnu;
     formGenMnu.OnListSaved = [&formForTree, &curriculum] {
         formForTree.Menus = TCurriculumMenus{};
         curriculum.ClearCurriculumLoaded();
+    };
+    formForTree.OnMenuStored = [&formGenMnu](const std::string &fileName) {
+        formGenMnu.MenuFileStored(fileName);
     };
     TReferenceListsWindow referenceLists(formGenMnu);
     subsystems.ReferenceLists = &referenceLists;

@@ -64,6 +64,8 @@ TMenuExtension ExtendReferenceMenu(const TChangeContext &ctx, TStringList &menu,
         return TMenuExtension::Failed;
     }
     menu = lines;
+    if (ctx.MenuStored)
+        ctx.MenuStored(fileName);
     if (added == TMenuAddResult::Created) {
         protocol.Append(Utf8ToAnsiText("Создан справочник ") + fileName);
         return TMenuExtension::Created;

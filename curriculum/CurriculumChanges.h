@@ -7,6 +7,7 @@
 #include "curriculum/CurriculumData.h"
 
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct TChangeContext {
     std::string SpecialityMenuFile = "Spec.mnu";
     std::string DirectionMenuFile = "Napr.mnu";
     std::string DisciplineMenuFile = "Disc.mnu";
+    // Told the file name after a reference menu was stored, so that other
+    // windows' copies of that file are read again.
+    std::function<void(const std::string &fileName)> MenuStored;
 };
 
 // The question before a change: shown while ShowMes is on (only Yes goes on);
@@ -34,7 +38,8 @@ bool ConfirmChange(const TChangeContext &ctx, const QString &question);
 // What ExtendReferenceMenu did.
 enum class TMenuExtension { Unchanged, Created, Extended, Failed };
 // Adds the pair code, name (8-bit) to the menu unless its code is listed,
-// before a last "*****" line; stores the file on the server and reads it back.
+// before a last "*****" line; stores the file on the server, reads it back
+// and tells MenuStored.
 TMenuExtension ExtendReferenceMenu(const TChangeContext &ctx, TStringList &menu,
                                    const std::string &fileName, const std::string &code,
                                    const std::string &name, TStringList &protocol);

@@ -155,6 +155,8 @@ void AddDisciplineToMenu(const TChangeContext &ctx, const std::string &name,
         return;
     }
     ctx.Menus->Discipline = lines;
+    if (ctx.MenuStored)
+        ctx.MenuStored(ctx.DisciplineMenuFile);
     for (const auto &line : said)
         protocol.Append(line.text);
 }

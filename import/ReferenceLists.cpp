@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/MenuFiles.h"
+#include "common/TextUtils.h"
 #include "import/Spreadsheet.h"
 #include "main/BooksState.h"
 #include "main/WorkstationSettings.h"
@@ -86,6 +87,13 @@ void ReadEmptyReferenceCopies(TBooksState &state, TReferenceCopies &copies) {
         GetServerTextFile("10", db, file, lines);
         *copy = CopyFromSavedLines(lines, number);
     }
+}
+
+void DropReferenceCopies(const TWorkstationSettings &settings, TReferenceCopies &copies,
+                         const std::string &fileName) {
+    for (int number = 3; number <= kPurposeList; ++number)
+        if (sameName(settings.Text(kListKeys[number - 1].file), fileName))
+            copies.Others[number - 3].Clear();
 }
 
 TReferenceRows MenuRowsFromCopy(const TStringList &copy, int number) {

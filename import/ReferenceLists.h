@@ -47,6 +47,10 @@ TStringList *ReferenceListCopy(TBooksState &state, TReferenceCopies &copies, int
 // Reads every copy of lists 1 to 12 that is still empty: from the current
 // pane's database, list 11 from the catalogue database.
 void ReadEmptyReferenceCopies(TBooksState &state, TReferenceCopies &copies);
+// Empties the copies of lists 3 to 11 kept in the file (named without regard
+// to case) after another window stored it, so that they are read again.
+void DropReferenceCopies(const TWorkstationSettings &settings, TReferenceCopies &copies,
+                         const std::string &fileName);
 
 // One row of the editor's grid.
 struct TReferenceRow {

@@ -58,6 +58,9 @@ public:
 
     // The reference menus in memory (8-bit pairs).
     TCurriculumMenus Menus;
+    // Told the file name after the editor stored one of its reference menus,
+    // so that the reference-list editor reads that file again.
+    std::function<void(const std::string &fileName)> OnMenuStored;
     // One form-of-study code (UTF-8, upper case) per page in use.
     TStringList FormsOfStudy;
     int FormPageCount = 0;

@@ -52,6 +52,7 @@ TChangeContext TFormForTree::changeContext() {
     ctx.SpecialityMenuFile = s.Text(Key("NameSpecMNU"));
     ctx.DirectionMenuFile = s.Text(Key("NameNaprMNU"));
     ctx.DisciplineMenuFile = s.Text(Key("NameDiscMNU"));
+    ctx.MenuStored = OnMenuStored;
     return ctx;
 }
 

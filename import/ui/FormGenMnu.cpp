@@ -277,6 +277,10 @@ int TFormGenMnu::ShowEditor() {
     return exec();
 }
 
+void TFormGenMnu::MenuFileStored(const std::string &fileName) {
+    DropReferenceCopies(state_.Settings, Copies, fileName);
+}
+
 void TFormGenMnu::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (ShownByProgram(event))

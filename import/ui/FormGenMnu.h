@@ -79,6 +79,9 @@ public:
 
     // Reads the copies still empty and shows the editor modally.
     int ShowEditor();
+    // Another window stored the file: its copy is read again at the next
+    // showing. The editor is modal, so no edits of it are open meanwhile.
+    void MenuFileStored(const std::string &fileName);
 
     // The handlers, public for the tests.
     void RadioGroup1Click(int index);

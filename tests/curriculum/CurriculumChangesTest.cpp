@@ -37,6 +37,8 @@ protected:
 
 TEST_F(CurriculumChanges, FacultyFromItsNameOnceForEachForm) {
     TStringList protocol;
+    std::vector<std::string> told;
+    change_.MenuStored = [&told](const std::string &fileName) { told.push_back(fileName); };
     ASSERT_TRUE(AddFacultyRecord(change_, "Д/О", Utf8ToAnsiText("Д/О"), "", protocol, true,
                                  Utf8ToAnsiText("Физико математический"), ""));
     ASSERT_EQ(protocol.Count(), 2);
@@ -53,6 +55,7 @@ TEST_F(CurriculumChanges, FacultyFromItsNameOnceForEachForm) {
     EXPECT_EQ(stored, menus_.Faculty);
     EXPECT_EQ(stored[stored.Count() - 1], "*****");
     EXPECT_EQ(AnsiToUtf8Text(stored[stored.Count() - 3]), "Фима");
+    EXPECT_EQ(told, std::vector<std::string>{"fak.mnu"}) << "the other windows are told";
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_EQ(msgbox::shown()[0].text, "Новый факультет Фима для формы обучения Д/О. Продолжить?");
 
@@ -173,8 +176,11 @@ TEST_F(CurriculumChanges, ARefusedMenuWriteLeavesTheMenu) {
               1);
     const TStringList before = menus_.Faculty;
     TStringList protocol;
+    bool told = false;
+    change_.MenuStored = [&told](const std::string &) { told = true; };
     EXPECT_TRUE(AddFacultyRecord(change_, "Д/О", "", "", protocol, false, "", "НФ"));
     EXPECT_EQ(menus_.Faculty, before);
+    EXPECT_FALSE(told);
     ASSERT_EQ(protocol.Count(), 2);
     EXPECT_EQ(AnsiToUtf8Text(protocol[1]), "Справочник не сохранён: fak.mnu");
 }

@@ -165,6 +165,8 @@ TEST_F(CurriculumDisciplines, NewDisciplineWithTwoCyclesGetsTheServersCode) {
     AddField(entered, 83, 0, "^AФИТ^OД/О^F3^C09.03.01");
     TStringList protocol;
     int contingentMfn = 0;
+    std::vector<std::string> told;
+    change_.MenuStored = [&told](const std::string &fileName) { told.push_back(fileName); };
     const std::vector<int> mfns =
         CreateDisciplineRecords(change_, "DBNFLCK", entered, protocol, contingentMfn);
     ASSERT_EQ(mfns.size(), 2u) << utf8Lines(protocol).front();
@@ -184,6 +186,7 @@ TEST_F(CurriculumDisciplines, NewDisciplineWithTwoCyclesGetsTheServersCode) {
     ASSERT_GT(code, 0);
     EXPECT_EQ(AnsiToUtf8Text(menus_.Discipline[code + 1]), "Квантовые вычисления");
     EXPECT_EQ(menus_.Discipline[menus_.Discipline.Count() - 1], "*****");
+    EXPECT_EQ(told, std::vector<std::string>{"Disc.mnu"}) << "the other windows are told";
     const std::vector<std::string> said = utf8Lines(protocol);
     EXPECT_EQ(said.front(), "УПЛ: Создана запись MFN=" + std::to_string(mfns[0]));
     EXPECT_EQ(said.back(), "УПЛ: Создана запись MFN=" + std::to_string(mfns[1]));

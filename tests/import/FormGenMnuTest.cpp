@@ -1,12 +1,16 @@
 // The reference-list editor over the test server: a list edited, sorted,
 // searched and saved to the databases, a list found only in DEPOSIT saved
-// there, the files read back; a save the server refuses keeps the edits.
+// there, the files read back; a save the server refuses keeps the edits; a
+// menu the curriculum editor extended is read again before it is saved.
 #include "import/ui/FormGenMnu.h"
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "curriculum/CurriculumTrees.h"
+#include "curriculum/ui/FormForTree.h"
 #include "main/BooksState.h"
+#include "main/Subsystems.h"
 #include "server/Login.h"
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
@@ -239,6 +243,67 @@ TEST_F(FormGenMnuTest, RefusedSaveNamesTheFileAndKeepsTheEdits) {
     msgbox::setNextAnswer(msgbox::Yes);
     form.BitBtnCancelClick();
     EXPECT_TRUE(form.isVisible());
+}
+
+// The curriculum editor's new-faculty dialog answers once with its value.
+class NewFacultyDialog : public TEntryForms {
+public:
+    void HideCalculationQuestion() override {}
+    bool EditWorksheetParameter(const std::string &, const std::string &, const QString &,
+                                std::string &value) override {
+        value = "^AХФ^BХимический факультет";
+        return true;
+    }
+    bool ChooseMenuValue(const std::string &, const QString &, std::string &) override {
+        return false;
+    }
+};
+
+// The editor read its copy of fak.mnu before the curriculum editor added a
+// faculty to the file: shown again, the list holds the faculty, and saving an
+// edit of another row keeps it in the file.
+TEST_F(FormGenMnuTest, AFacultyTheCurriculumEditorAddedStaysWhenTheListIsSaved) {
+    ASSERT_TRUE(login("LIBRARIAN", "lib"));
+    TFormGenMnu form(state_);
+    ReadEmptyReferenceCopies(state_, form.Copies);
+    form.show();
+    form.RadioItem(3)->click();
+    const std::size_t faculties = form.Rows().size();
+    form.hide();
+
+    TFormForTree curriculum(state_);
+    curriculum.OnMenuStored = [&form](const std::string &fileName) {
+        form.MenuFileStored(fileName);
+    };
+    NewFacultyDialog dialog;
+    curriculum.SetEntryForms(&dialog);
+    curriculum.SetProtocolPresenter([](const QString &, const QStringList &, const QString &) {});
+    GetServerTextFile("10", "VUZ", "fo.mnu", curriculum.Menus.FormOfStudy);
+    GetServerTextFile("10", "VUZ", "fak.mnu", curriculum.Menus.Faculty);
+    curriculum.FormsOfStudy =
+        BuildFormsOfStudy("VUZ", Utf8ToAnsiText("Д/О"), curriculum.Menus.FormOfStudy);
+    curriculum.SetupTreePages(0);
+    curriculum.ToolButtonNewFakClick();
+    ASSERT_TRUE(serverFile("VUZ", "fak.mnu").Join("|").find(Utf8ToAnsiText("ХФ")) !=
+                std::string::npos);
+
+    ReadEmptyReferenceCopies(state_, form.Copies);
+    form.show();
+    form.RadioItem(3)->click();
+    const TReferenceRows rows = form.Rows();
+    EXPECT_EQ(rows.size(), faculties + 1);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(),
+              (TReferenceRow{QStringLiteral("ХФ"), QStringLiteral("Химический факультет")}));
+    typeCell(form, 1, 1, QStringLiteral("Факультет ИТ"));
+    answerSaveDialog(form, [&form] {
+        form.FormGenMnuSave->CheckBoxRDR->setChecked(false);
+        form.FormGenMnuSave->CheckBoxCat->setChecked(false);
+    });
+    form.ButtonSaveWSClick();
+    const QString saved = joined(serverFile("VUZ", "fak.mnu"));
+    EXPECT_TRUE(saved.contains(QStringLiteral("|Факультет ИТ|"))) << saved.toStdString();
+    EXPECT_TRUE(saved.endsWith(QStringLiteral("|ХФ|Химический факультет"))) << saved.toStdString();
 }
 
 // A list chosen first shows its code column beside the texts, not scrolled
