@@ -43,6 +43,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -78,6 +79,35 @@ public:
         const QRect box(option.rect.center() - QPoint(6, 6), QSize(14, 14));
         icon.paint(painter, box);
     }
+};
+
+// What the user types into KeyEdit is held to 28 characters: an insertion
+// keeps only what fits, and a longer key the program put there can be
+// shortened but not lengthened. A key the program puts there (a chosen
+// heading, a full view's key) is taken whole, so that the dictionary is
+// positioned at the whole heading.
+class TTypedKeyLimit : public QValidator {
+public:
+    TTypedKeyLimit(QLineEdit *edit, const bool &programPuts)
+        : QValidator(edit), programPuts_(programPuts) {}
+    State validate(QString &input, int &pos) const override {
+        constexpr qsizetype kTypedLength = 28;
+        const qsizetype room = std::max(kTypedLength, shown_.size());
+        if (!programPuts_ && input.size() > room) {
+            // The inserted text ends at the cursor: drop its end that does not fit.
+            const qsizetype excess = std::min<qsizetype>(input.size() - room, pos);
+            input.remove(pos - excess, excess);
+            pos -= excess;
+            if (input.size() > room || input == shown_)
+                return Invalid; // nothing of it fits: the edit stays as it was
+        }
+        shown_ = input;
+        return Acceptable;
+    }
+
+private:
+    const bool &programPuts_;
+    mutable QString shown_; // the edit's text as last accepted
 };
 
 bool beginsWith(const std::string &text, const std::string &prefix) {
@@ -136,7 +166,7 @@ void TAthrSelForm::DicBitBtnClick() {
     if (text.startsWith(QLatin1Char('"')))
         text.remove(0, 1);
     picker_->AthrTabbedNotebook->setCurrentIndex(1);
-    picker_->KeyEdit->setText(text);
+    picker_->PutKey(text);
     accept();
 }
 
@@ -195,7 +225,7 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     auto *keyLabel = new QLabel(QStringLiteral("@15"), this);
     KeyEdit = new QLineEdit(this);
     KeyEdit->setObjectName("KeyEdit");
-    KeyEdit->setMaxLength(28);
+    KeyEdit->setValidator(new TTypedKeyLimit(KeyEdit, puttingKey_));
     KeyEdit->setToolTip(QStringLiteral("@382"));
     KeyEdit->installEventFilter(this);
     KeyEditTimer = new QTimer(this);
@@ -348,6 +378,12 @@ void TAthrForm::FormActivate() {
 void TAthrForm::UpdateSelectedCaption() {
     SelectedBitBtn->setText(MessageTable().Message(710) + QStringLiteral(" (") +
                             QString::number(SelectedTexts.Count()) + QStringLiteral(")"));
+}
+
+void TAthrForm::PutKey(const QString &key) {
+    puttingKey_ = true;
+    KeyEdit->setText(key);
+    puttingKey_ = false;
 }
 
 void TAthrForm::ClearKeyEditQuietly() {

@@ -100,6 +100,9 @@ public:
     void SelectedBitBtnClick();
     void OKBitBtnClick();
     void UpdateSelectedCaption();
+    // Puts a key into KeyEdit whole (what the user types is held to 28
+    // characters); its change starts the key search.
+    void PutKey(const QString &key);
     // Empties KeyEdit without starting the key search.
     void ClearKeyEditQuietly();
     // The data rows of the dictionary grid that fit its height.
@@ -114,6 +117,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool puttingKey_ = false; // PutKey is setting KeyEdit's text
     struct THeadingRow {
         QString Text;
         int Mfn = 0;

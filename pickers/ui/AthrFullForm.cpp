@@ -163,6 +163,6 @@ void TAthrFullForm::DicBitBtnClick() {
     // The edit's change starts the picker's key timer, which positions the
     // dictionary at the prefix and the key.
     picker_->ClearKeyEditQuietly();
-    picker_->KeyEdit->setText(key);
+    picker_->PutKey(key);
     done(1);
 }

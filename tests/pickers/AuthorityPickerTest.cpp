@@ -1,8 +1,10 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "pickers/ui/AthrForm.h"
 #include "pickers/ui/ValuePickers.h"
+#include "server/Commands.h"
 #include "tests/pickers/PickerFixture.h"
 #include "tests/support/TitleRowLook.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -272,6 +274,53 @@ TEST_F(AuthorityPicker, FragmentPageAndTheSecondCall) {
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 2);
     EXPECT_TRUE(call_.SelectedValues.empty());
+}
+
+// A chosen heading longer than the key edit's typing limit goes to the
+// dictionary whole: of two headings sharing their first 28 characters the
+// second one is reached. What the user types stays within 28 characters.
+TEST_F(AuthorityPicker, AChosenHeadingGoesToTheDictionaryWhole) {
+    const std::string first = "Московский государственный университет им. Ломоносова",
+                      second = "Московский государственный университет печати";
+    std::vector<int> written;
+    for (const std::string &heading : {first, second}) {
+        TStringList record, answer;
+        InitNewRecord(record);
+        AddField(record, 210, -1, heading);
+        ASSERT_EQ(RequestWriteRecord("ATHRA", false, true, record, answer), 1);
+        written.push_back(GetRecordMfn(record));
+    }
+    call_.AllowMultiple = true;
+    DriveModal(
+        form_.get(), [&] { return dictionaryShown(); },
+        [&] {
+            TAthrSelForm *list = form_->AthrSelForm;
+            list->FormShow();
+            list->SelListBox->addItem(QString::fromStdString(second));
+            list->SelListBox->setCurrentRow(list->SelListBox->count() - 1);
+            list->DicBitBtnClick();
+            EXPECT_EQ(form_->KeyEdit->text().toStdString(), second);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return dict()->Cells(2, 1) == QString::fromStdString(second); }, 5000))
+                << dict()->Cells(2, 1).toStdString();
+            // Typing is held to 28 characters, and lengthens no longer key.
+            QTest::keyClick(form_->KeyEdit, Qt::Key_End);
+            QTest::keyClicks(form_->KeyEdit, QStringLiteral("x"));
+            EXPECT_EQ(form_->KeyEdit->text().toStdString(), second);
+            form_->KeyEdit->clear();
+            const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
+            QTest::keyClicks(form_->KeyEdit, typed);
+            EXPECT_EQ(form_->KeyEdit->text(), typed.left(28));
+            form_->CancelBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 2);
+    // The sample file as it was for the other tests.
+    for (const int mfn : written) {
+        TStringList record, answer;
+        ASSERT_EQ(RequestReadRecord("ATHRA", mfn, false, record), 1);
+        MarkRecordDeleted(record);
+        RequestWriteRecord("ATHRA", false, true, record, answer);
+    }
 }
 
 // The alphabet counts digits as letters: a heading searched with a year
