@@ -89,10 +89,14 @@ TEST_F(MultiTerm, TicksUntickingAndTheJoinedResult) {
     EXPECT_EQ(HintOverCell(form_->TRMStringGrid, 1, 2), QStringLiteral("БАЗЫ ДАННЫХ"));
     EXPECT_EQ(HintOverCell(form_->TRMStringGrid, 1, 1), QString());
 
-    // A double click on the term column toggles once; only the left
-    // button's does.
+    // A double click on the tick column toggles twice (its first click
+    // already toggles), leaving the tick as it was; on the term column it
+    // toggles once; only the left button's does.
     const int row = rowOf("СУБД");
     ASSERT_GT(row, 0);
+    DoubleClickCell(form_->TRMStringGrid, row, 0);
+    EXPECT_EQ(form_->TRMStringGrid->Cells(0, row), "0");
+    EXPECT_EQ(form_->ChosenTerms.Count(), 2);
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         DoubleClickCell(form_->TRMStringGrid, row, 2, button);
         EXPECT_EQ(form_->ChosenTerms.Count(), 2) << button;

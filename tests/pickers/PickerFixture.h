@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -88,14 +89,16 @@ inline void SaveScreenshot(QWidget *window, const char *fileName) {
                             QLatin1String(fileName));
 }
 
-// A double click on a grid's cell as the mouse makes it: a click, then the
-// double click and its release.
+// A double click on a grid's cell as the mouse makes it, sent through the
+// grid's window (which must be shown): the grid sees a press, a release, the
+// double click and a second release.
 inline void DoubleClickCell(QTableWidget *grid, int row, int column,
                             Qt::MouseButton button = Qt::LeftButton) {
+    QWindow *window = grid->window()->windowHandle();
+    ASSERT_TRUE(window && grid->isVisible()) << "the grid's window is shown";
     const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
-    QTest::mouseClick(grid->viewport(), button, {}, at);
-    QTest::mouseDClick(grid->viewport(), button, {}, at);
-    QTest::mouseRelease(grid->viewport(), button, {}, at);
+    QTest::mouseDClick(window, button, {},
+                       window->mapFromGlobal(grid->viewport()->mapToGlobal(at)));
 }
 
 // Moves the mouse over a cell of a grid or an item of a list (the row's
