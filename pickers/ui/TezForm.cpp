@@ -29,10 +29,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -46,6 +48,34 @@ namespace {
 
 constexpr int kTezMfnRole = Qt::UserRole;
 const QString kTezPlaceholder = QStringLiteral("@");
+
+// Column 1 of the fragment grid shows a term's status (its object, 0 to 6)
+// as a 14 x 14 picture centred in the cell: a descriptor with a broader term
+// (1), with narrower terms (2) or with both (3), a non-descriptor by the
+// field that names its descriptor (4 to 6); status 0 shows none.
+class TTermStatusDelegate : public QStyledItemDelegate {
+public:
+    explicit TTermStatusDelegate(TMyAdvStringGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        QStyle *style = plain.widget ? plain.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+        static constexpr QStyle::StandardPixmap kPictures[] = {
+            QStyle::SP_ArrowUp,    QStyle::SP_ArrowDown, QStyle::SP_FileDialogListView,
+            QStyle::SP_ArrowRight, QStyle::SP_ArrowLeft, QStyle::SP_FileLinkIcon};
+        const int status = grid_->Objects(index.column(), index.row());
+        if (status < 1 || status > 6 || grid_->Cells(2, index.row()).isEmpty())
+            return;
+        const QRect box(option.rect.center() - QPoint(6, 6), QSize(14, 14));
+        style->standardIcon(kPictures[status - 1]).paint(painter, box);
+    }
+
+private:
+    TMyAdvStringGrid *grid_;
+};
 
 } // namespace
 
@@ -120,7 +150,8 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     // The title row heads the tick column and the status column with pictures.
     FragStringGrid->setItemDelegateForColumn(
         0, new TTitlePictureDelegate(FragStringGrid, 44, new TTickDelegate(FragStringGrid)));
-    FragStringGrid->setItemDelegateForColumn(1, new TTitlePictureDelegate(FragStringGrid, 50));
+    FragStringGrid->setItemDelegateForColumn(
+        1, new TTitlePictureDelegate(FragStringGrid, 50, new TTermStatusDelegate(FragStringGrid)));
     FragStringGrid->installEventFilter(this);
     // A cell too narrow for its text shows it whole as the grid's hint.
     new TMouseMoveFilter(FragStringGrid->viewport(),
@@ -290,8 +321,7 @@ void TTezForm::FragBitBtnClick() {
         const TTezTerm &hit = hits[order[r]];
         FragStringGrid->SetCellText(0, r + 1, hit.Level < 0 ? QString() : QStringLiteral("0"));
         FragStringGrid->SetObject(0, r + 1, -1);
-        FragStringGrid->SetCellText(1, r + 1,
-                                    hit.Status == 0 ? QString() : QString::number(hit.Status));
+        FragStringGrid->SetCellText(1, r + 1, QString());
         FragStringGrid->SetObject(1, r + 1, hit.Status);
         FragStringGrid->SetCellText(2, r + 1, QString::fromStdString(hit.Term));
         FragStringGrid->SetObject(2, r + 1, hit.Mfn);

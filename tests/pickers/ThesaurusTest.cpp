@@ -290,7 +290,8 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
 }
 
 // The title row of the fragment grid heads the tick column and the status
-// column with two different pictures on the cells' own background.
+// column with two different pictures on the cells' own background; a term's
+// status is a picture too, none for status 0.
 TEST_F(ThesaurusPicker, TheFragmentGridHeadsItsFirstColumnsWithPictures) {
     TMyAdvStringGrid *grid = form_->FragStringGrid;
     form_->TezTabbedNotebook->setCurrentIndex(0);
@@ -307,6 +308,23 @@ TEST_F(ThesaurusPicker, TheFragmentGridHeadsItsFirstColumnsWithPictures) {
     const QRect picture(2, 2, 14, 14);
     EXPECT_TRUE(tick.copy(picture) != status.copy(picture)) << "two different pictures";
     EXPECT_EQ(grid->Cells(0, 0), QString()) << "the pictures are drawn, not written";
+
+    grid->clearSelection();
+    const auto statusCell = [grid](int row) {
+        return grid->viewport()->grab().toImage().copy(
+            grid->visualRect(grid->model()->index(row, 1)));
+    };
+    // БАЗЫ ДАННЫХ has a broader and narrower terms (3), БАНКИ ДАННЫХ is a
+    // non-descriptor by field 7 (5).
+    EXPECT_EQ(grid->Objects(1, 1) + grid->Objects(1, 2), 8);
+    EXPECT_NE(grid->Objects(1, 1), grid->Objects(1, 2));
+    for (int row = 1; row <= 2; ++row) {
+        EXPECT_EQ(grid->Cells(1, row), QString()) << row;
+        EXPECT_TRUE(DrawnOnBackground(statusCell(row))) << row;
+    }
+    EXPECT_TRUE(statusCell(1) != statusCell(2)) << "each status has its picture";
+    grid->SetObject(1, 1, 0);
+    EXPECT_FALSE(DrawnOnBackground(statusCell(1))) << "status 0 shows none";
 }
 
 // The alphabet counts digits as letters: a number of the fragment text is a
