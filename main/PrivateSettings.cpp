@@ -85,6 +85,30 @@ std::string PrivateValueKey(int n) {
     return "PRPARVALUE" + std::to_string(n);
 }
 
+TServerValue StorePrivateValue(TBooksState &state, int n, const std::string &value) {
+    TServerValue line = JobLineValue(value);
+    if (!line)
+        return line;
+    const std::string key = PrivateValueKey(n);
+    WorkstationIni().WriteString("PRIVATE", key, value);
+    TStringList &lines = state.ChangedSettings;
+    const std::string prefix = key + "=";
+    std::string lastSection;
+    for (int i = lines.Count() - 1; i >= 0; --i) {
+        const std::string &at = lines[i];
+        if (at.starts_with(prefix)) {
+            lines.Put(i, prefix + value);
+            return line;
+        }
+        if (lastSection.empty() && at.starts_with('['))
+            lastSection = at;
+    }
+    if (lastSection != "[PRIVATE]")
+        lines.Append("[PRIVATE]");
+    lines.Append(prefix + value);
+    return line;
+}
+
 TPrivateValues ReadPrivateValues() {
     TPrivateValues values;
     for (int n = 1; n <= 9; ++n) {

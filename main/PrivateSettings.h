@@ -41,6 +41,14 @@ using TPrivateValues = std::array<TPrivateValue, 9>;
 TPrivateValues ReadPrivateValues();
 // The [PRIVATE] key of private value n: "PRPARVALUE" + n.
 std::string PrivateValueKey(int n);
+// Ctrl+n in an editor: private value n takes the value in the workstation
+// ini and in the changed-settings list, so that the exit sends it back with
+// the other [PRIVATE] lines. A line of that key already in the list (an
+// Apply's) takes the value where it stands, so the value stored last is the
+// one sent; otherwise the line is added at the end, after a "[PRIVATE]"
+// header unless the list's last section already is [PRIVATE]. A value that
+// cannot stand on its line (a line break) is refused and nothing is written.
+TServerValue StorePrivateValue(TBooksState &state, int n, const std::string &value);
 
 // A row of the first page as the user left it.
 struct TPrivateSettingValue {

@@ -47,8 +47,8 @@ EntryFormsAdapter::EntryFormsAdapter(TBooksState &state) : state_(state) {
         return;
     TWSSFormEnvironment &env = WSSFormMy->Environment;
     // The personal settings' private values, as every editor takes them.
-    env.StorePrivateValue = [](int n, const std::string &value) {
-        StorePrivateValueOfSettings(n, AnsiToWide(value));
+    env.StorePrivateValue = [this](int n, const std::string &value) {
+        StorePrivateValueOfSettings(state_, n, AnsiToWide(value));
     };
     env.PrivateValue = [](int n) { return WideToAnsi(PrivateValueOfSettings(n)); };
     env.PickPrivateValue = [](std::string &value) {

@@ -34,7 +34,7 @@ public:
     }
     QString PrivateValue(int n) override { return PrivateValueOfSettings(n); }
     void StorePrivateValue(int n, const QString &value) override {
-        StorePrivateValueOfSettings(n, value);
+        StorePrivateValueOfSettings(form_.State(), n, value);
     }
 
 private:

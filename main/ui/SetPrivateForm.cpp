@@ -60,14 +60,13 @@ QString PrivateValueOfSettings(int n) {
     return AnsiToWide(WorkstationIni().ReadString("PRIVATE", PrivateValueKey(n), ""));
 }
 
-void StorePrivateValueOfSettings(int n, const QString &value) {
-    // A line break would put a line of its own into the ini and, on the next
-    // Apply, into the settings sent to the server.
-    if (const TServerValue line = JobLineValue(WideToAnsi(value)); !line) {
+void StorePrivateValueOfSettings(TBooksState &state, int n, const QString &value) {
+    // A line break would put a line of its own into the ini and into the
+    // settings sent to the server: it is named and nothing is stored.
+    if (const TServerValue line = StorePrivateValue(state, n, WideToAnsi(value)); !line) {
         msgbox::warning(MessageCaption(138, false), ValueRefusalText(line, false));
         return;
     }
-    WorkstationIni().WriteString("PRIVATE", PrivateValueKey(n), WideToAnsi(value));
     if (SetPrivateForm)
         SetPrivateForm->SetUnnamedStringGrid->SetCellText(2, n, value);
 }

@@ -83,8 +83,9 @@ extern TSetPrivateForm *SetPrivateForm;
 // stores there is what Apply keeps; while no window is made it is [PRIVATE]
 // PRPARVALUEn of the workstation ini, from which the window fills that cell.
 QString PrivateValueOfSettings(int n);
-// Ctrl+n: the value into that cell and into [PRIVATE] PRPARVALUEn.
-void StorePrivateValueOfSettings(int n, const QString &value);
+// Ctrl+n: the value into that cell, into [PRIVATE] PRPARVALUEn and into the
+// settings sent back at exit (StorePrivateValue).
+void StorePrivateValueOfSettings(TBooksState &state, int n, const QString &value);
 // Ctrl+0, Alt+0: the pick list of the nine values; true with the value chosen
 // after OK.
 bool ChoosePrivateValueOfSettings(QString &value);

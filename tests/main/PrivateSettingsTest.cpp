@@ -130,6 +130,69 @@ TEST_F(PrivateSettingsTest, AValueThatWouldStartALineOfItsOwnIsRefused) {
     }
 }
 
+// Ctrl+n's value goes back with the settings sent at exit: a line of its key
+// already in the list (Apply's) takes the value where it stands, under its
+// header; any other line goes last, in a [PRIVATE] group.
+TEST_F(PrivateSettingsTest, AStoredValueJoinsTheSettingsSentAtExit) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char *what;
+        Lines before;
+        int n;
+        std::string value;
+        Lines after;
+    };
+    const Case cases[] = {
+        {"only the start-up's line, outside any section",
+         {"FIO=Петрова"},
+         3,
+         "Т03",
+         {"FIO=Петрова", "[PRIVATE]", "PRPARVALUE3=Т03"}},
+        {"a value stored before: one header for both",
+         {"[PRIVATE]", "PRPARVALUE3=Т03"},
+         5,
+         "",
+         {"[PRIVATE]", "PRPARVALUE3=Т03", "PRPARVALUE5="}},
+        {"the same key again",
+         {"[PRIVATE]", "PRPARVALUE3=Т03", "PRPARVALUE5=x"},
+         3,
+         "Т04",
+         {"[PRIVATE]", "PRPARVALUE3=Т04", "PRPARVALUE5=x"}},
+        {"Apply's line, a [MAIN] group after it",
+         {"[PRIVATE]", "PRPARNAME2=Шифр", "PRPARVALUE2=Д01", "LinkFull=", "[MAIN]", "AccessRdr=0"},
+         2,
+         "Д02",
+         {"[PRIVATE]", "PRPARNAME2=Шифр", "PRPARVALUE2=Д02", "LinkFull=", "[MAIN]", "AccessRdr=0"}},
+        {"no line of the key, another section last",
+         {"[PRIVATE]", "PRPARNAME4=Шифр", "[MAIN]"},
+         4,
+         "Д04",
+         {"[PRIVATE]", "PRPARNAME4=Шифр", "[MAIN]", "[PRIVATE]", "PRPARVALUE4=Д04"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        state.ChangedSettings.Clear();
+        for (const std::string &line : c.before)
+            state.ChangedSettings.Append(line);
+        EXPECT_TRUE(StorePrivateValue(state, c.n, c.value));
+        Lines sent;
+        for (const auto &line : state.ChangedSettings)
+            sent.push_back(line.text);
+        EXPECT_EQ(sent, c.after);
+        EXPECT_EQ(ini("PRIVATE", PrivateValueKey(c.n).c_str()), c.value);
+    }
+
+    // A value with a line break would add a section and a key of its own:
+    // refused, and neither the list nor the ini takes it.
+    const std::string forged = "Д05\n[MAIN]\nAccessRdr=1";
+    state.ChangedSettings = linesOf({"[PRIVATE]", "PRPARVALUE2=Д02"});
+    const TServerValue refused = StorePrivateValue(state, 2, forged);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.Fault, TValueFault::LineBreak);
+    EXPECT_EQ(state.ChangedSettings, linesOf({"[PRIVATE]", "PRPARVALUE2=Д02"}));
+    EXPECT_EQ(ini("PRIVATE", "PRPARVALUE2"), "Д02");
+}
+
 TEST_F(PrivateSettingsTest, LauncherTakesOverTheStoredValues) {
     WorkstationIni().WriteString("PRIVATE", "DBN", "");
     WorkstationIni().WriteString("PRIVATE", "DatFinOs", "20000101");

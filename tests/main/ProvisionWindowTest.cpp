@@ -514,7 +514,7 @@ TEST_F(ProvisionWindow, PersonalSettingsApplyRefusesAValueThatWouldAddLines) {
     form_->ToolButtonSetPrive->click();
     EXPECT_EQ(loggedRequests("8").size(), sent + 1);
     // Ctrl+n in an editor stores its value at once: refused alike.
-    StorePrivateValueOfSettings(1, forged);
+    StorePrivateValueOfSettings(form_->State(), 1, forged);
     EXPECT_EQ(msgbox::shown().size(), 2);
     msgbox::stopRecordingForTest();
     EXPECT_EQ(WorkstationIni().ReadString("PRIVATE", "PRPARVALUE1", ""),

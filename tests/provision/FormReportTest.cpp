@@ -953,6 +953,50 @@ TEST_F(ReportWindowTest, APrivateValueKeptInTheGridIsTheOneApplyAndTheRecordEdit
     EXPECT_EQ(record[title + 3], "новое");
 }
 
+// Ctrl+n keeps the value for the next login: closing the main window sends it
+// back with the other settings, in a [PRIVATE] group of its own.
+TEST_F(ReportWindowTest, APrivateValueStoredWithCtrlDigitIsSentAtExit) {
+    data_.setIni("Display", "GRWssList1", "KG_TEST");
+    data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    setValue("A", QStringLiteral("FIZ"));
+    QTest::keyClick(report_->WSSVarEdit, Qt::Key_4, Qt::ControlModifier);
+    form_->close();
+    const QStringList sent = requests("8");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].startsWith(
+        QStringLiteral("FIO=LIBRARIAN | [PRIVATE] | PRPARVALUE4=FIZ | [PRIVATE] | ")))
+        << sent[0].toStdString();
+}
+
+// After the personal settings were applied, a value stored later with Ctrl+n
+// is the one the exit sends, not the one applied before it.
+TEST_F(ReportWindowTest, AValueStoredAfterApplyIsTheOneSentAtExit) {
+    data_.setIni("Display", "GRWssList1", "KG_TEST");
+    data_.setIni("PRIVATE", "PRPARVALUE3", "OLD");
+    data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
+    startReports();
+    ASSERT_TRUE(report_);
+    onNextDialog([](QWidget *dialog) {
+        auto *settings = qobject_cast<TSetPrivateForm *>(dialog);
+        ASSERT_NE(settings, nullptr);
+        settings->ApplyBitBtn->click();
+    });
+    form_->ToolButtonSetPrive->click();
+    selectNode(1);
+    setValue("A", QStringLiteral("NEW"));
+    QTest::keyClick(report_->WSSVarEdit, Qt::Key_3, Qt::ControlModifier);
+    form_->close();
+    const QStringList sent = requests("8");
+    ASSERT_EQ(sent.size(), 2); // Apply's, then the exit's
+    EXPECT_TRUE(sent[0].contains(QStringLiteral("| PRPARVALUE3=OLD |")));
+    EXPECT_TRUE(sent[1].contains(QStringLiteral("| PRPARVALUE3=NEW | PRPARNAME4=")))
+        << sent[1].toStdString();
+    EXPECT_EQ(sent[1].count(QStringLiteral("PRPARVALUE3=")), 1);
+}
+
 TEST_F(ReportWindowTest, RadioChoiceOfInputModeSeven) {
     data_.setIni("Display", "GRWssList1", "KG_TEST");
     data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
