@@ -194,15 +194,19 @@ TEST_F(ViewerForm, PagesThroughHtmlRichTextAndDeletedRecords) {
 }
 
 // Opened modally over a modal window with its marks, the viewer can be used
-// and its mark box changes those marks; closed, the box goes with it.
+// and its mark box changes those marks, a logically deleted record's by its
+// MFN as the list holds it; closed, the box goes with it.
 TEST_F(ViewerForm, ModalViewerMarksTheRecordsOfTheWindowThatOpenedIt) {
+    const int markedDeleted = writeRecord("KVCAT", {{920, "PAZK"}, {200, "^AСписан"}}, true);
+    const int deleted = writeRecord("KVCAT", {{920, "PAZK"}, {200, "^AСписан тоже"}}, true);
     QDialog opener;
     opener.setModal(true);
     opener.show();
     TStringList marks;
     marks.Append("1");
+    marks.Append(std::to_string(markedDeleted));
     TViewerInput in = input(1);
-    in.Mfns = mfnList({1, 2});
+    in.Mfns = mfnList({1, 2, markedDeleted, deleted});
     in.MarkedMfns = &marks;
     std::vector<bool> checked;
     bool nextWorked = false;
@@ -222,14 +226,21 @@ TEST_F(ViewerForm, ModalViewerMarksTheRecordsOfTheWindowThatOpenedIt) {
         checked.push_back(viewer->CheckBoxMark->isChecked());
         QTest::mouseClick(viewer->CheckBoxMark, Qt::LeftButton);
         screenshot(viewer, "viewer-marks.png");
+        // The deleted records: the marked one is unmarked, the other marked.
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(viewer->NextRecordBitBtn, Qt::LeftButton);
+            checked.push_back(viewer->CheckBoxMark->isChecked());
+            QTest::mouseClick(viewer->CheckBoxMark, Qt::LeftButton);
+        }
         viewer->CancelBitBtn->click();
     });
     driver.start(20);
     ShowRecordViewerModal(nullptr, in);
-    EXPECT_EQ(checked, (std::vector<bool>{true, false}));
+    EXPECT_EQ(checked, (std::vector<bool>{true, false, true, false}));
     EXPECT_TRUE(nextWorked);
-    ASSERT_EQ(marks.Count(), 1);
+    ASSERT_EQ(marks.Count(), 2);
     EXPECT_EQ(marks[0], "2");
+    EXPECT_EQ(marks[1], std::to_string(deleted));
     EXPECT_FALSE(FormForEntryMemo->CheckBoxMark->isVisibleTo(FormForEntryMemo));
 }
 

@@ -194,9 +194,10 @@ void TFormForEntryMemo::ShowViewerRecord() {
     const TViewerRecord record = engine_.Current();
     setWindowTitle(EditPanelShown() ? QStringLiteral(" MFN=%1").arg(record.mfn)
                                     : engine_.Caption(baseCaption_));
+    // A logically deleted record's MFN comes negative; the marks hold it without its sign.
     if (CheckBoxMark->isVisibleTo(this) && input_.MarkedMfns) {
         const QSignalBlocker quiet(CheckBoxMark);
-        CheckBoxMark->setChecked(markedAsNumber(*input_.MarkedMfns, record.mfn));
+        CheckBoxMark->setChecked(markedAsNumber(*input_.MarkedMfns, std::abs(record.mfn)));
     }
     if (record.mfn < 0) {
         EntryMemo->setPlainText(kDeletedRecord);
@@ -286,7 +287,7 @@ void TFormForEntryMemo::done(int result) {
 
 void TFormForEntryMemo::CheckBoxMarkClick(bool checked) {
     TStringList *marks = input_.MarkedMfns;
-    const int mfn = engine_.Current().mfn;
+    const int mfn = std::abs(engine_.Current().mfn);
     if (!marks || mfn == 0)
         return;
     for (int i = marks->Count() - 1; i >= 0; --i)
