@@ -93,8 +93,9 @@ private:
 };
 
 // The record viewer opened with the viewer lists of the main window's state
-// and the current pane's database and display formats.
-class RecordViewerSubsystem : public TRecordViewer {
+// and the current pane's database and display formats; it reads the main
+// window's provision state from here while it shows.
+class RecordViewerSubsystem : public TRecordViewer, public TViewerProvisionState {
 public:
     explicit RecordViewerSubsystem(TFormBooks &books) : books_(books) {}
     void SetJobHost(TPreparedJobs *host) { jobHost_ = host; }
@@ -138,6 +139,15 @@ public:
         ShowFullText(&books_, texts);
     }
 
+    std::string HalfYearCode() const override { return books_.State().HalfYearCode; }
+    std::string BranchCode() const override { return books_.State().Provision.BranchCode; }
+    bool CoefficientDown() const override {
+        return !books_.ToolButtonKum->isHidden() && books_.ToolButtonKum->isChecked();
+    }
+    TStringList ProvisionQueries() const override {
+        return books_.State().Provision.StudentQueries;
+    }
+
 private:
     TViewerInput input(int viewMode, const std::string &provisionView) const {
         TBooksState &state = books_.State();
@@ -152,22 +162,19 @@ private:
         in.EditMfns = lists.EditMfns;
         in.EditDatabases = lists.EditDatabases;
         in.ProvisionView = provisionView;
-        in.HalfYearCode = state.HalfYearCode;
-        in.BranchCode = state.Provision.BranchCode;
         in.SearchPrefix = state.Views.LeftPrefix;
         in.LinkPane = state.CurrentPane == kLinkPane;
         in.DisplayFormats = pane.FormatMenu;
         for (int i = 0; i < state.DatabaseList.Count(); ++i)
             in.Databases.Add(state.DatabaseList[i]);
         in.SimilarRecords = state.Link.SimilarRecords;
-        in.CoefficientDown = !books_.ToolButtonKum->isHidden() && books_.ToolButtonKum->isChecked();
-        in.ProvisionQueries = state.Provision.StudentQueries;
         in.LinkKey = state.Link.KeyUtf8;
         // The item the link pane shows links for: the left term list's current term.
         if (!books_.StrG1->isHidden() && books_.StrG1->Row() > 0)
             in.LinkItemText = wideToUtf8(books_.StrG1->Cells(2, books_.StrG1->Row()));
         in.SearchTypeText = wideToUtf8(books_.ComboBoxSchType1->currentText());
         in.Settings = &state.Settings;
+        in.Provision = this;
         return in;
     }
 

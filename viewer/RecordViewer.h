@@ -16,6 +16,24 @@
 
 class TPreparedJobs;
 
+// The main window's provision state, which the viewer reads each time it uses
+// it: the viewer does not block the main window, whose commands change this
+// state while the viewer shows (a branch chosen, the provision-coefficient
+// button released, a report's half-year).
+class TViewerProvisionState {
+public:
+    virtual ~TViewerProvisionState() = default;
+    // The half-year code: "0" autumn, "9" spring, empty for none.
+    virtual std::string HalfYearCode() const = 0;
+    // Empty for the main collection, else the branch code (code page 1251).
+    virtual std::string BranchCode() const = 0;
+    // The provision-coefficient button is shown and down.
+    virtual bool CoefficientDown() const = 0;
+    // The student query the provision calculation used for each record (the
+    // line's object its MFN).
+    virtual TStringList ProvisionQueries() const = 0;
+};
+
 // What a caller hands the viewer. The viewer keeps its own copies of the
 // lists, so that a caller may change its lists while the viewer pages.
 struct TViewerInput {
@@ -34,10 +52,6 @@ struct TViewerInput {
     std::string LocalFormat;     // mode 0: the format of the optimised entry
     // "1" when the main window is in its provision mode, otherwise empty.
     std::string ProvisionView;
-    // The main window's half-year code ("0" autumn, "9" spring, empty none)
-    // and branch code (empty for the main collection; code page 1251).
-    std::string HalfYearCode;
-    std::string BranchCode;
     // The current search prefix of the main window (code page 1251).
     std::string SearchPrefix;
     // Raised while the main window shows similar records; with LinkPane, the
@@ -52,12 +66,11 @@ struct TViewerInput {
     // box shows and changes whether the shown MFN is in the list (MFNs as text).
     TStringList *MarkedMfns = nullptr;
 
-    // The provision view of the main window: its provision-coefficient
-    // button is down, and the student query the calculation used for each
-    // record (the line's object its MFN). The students list then takes the
-    // record's query from there.
-    bool CoefficientDown = false;
-    TStringList ProvisionQueries;
+    // The main window's half-year, branch and provision view; null: no
+    // half-year, the main collection and no provision view. In the provision
+    // view (the coefficient button down, with queries) the students list
+    // takes the record's query from there.
+    const TViewerProvisionState *Provision = nullptr;
     // The link pane's current item text and link key, and the text of the
     // search-type choice (UTF-8), which head the provision view's list.
     std::string LinkItemText;

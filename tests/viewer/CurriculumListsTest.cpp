@@ -25,6 +25,15 @@
 
 namespace {
 
+// The main window's provision state as the main window holds it.
+struct MainWindowProvision : TViewerProvisionState {
+    std::string halfYear, branch;
+    std::string HalfYearCode() const override { return halfYear; }
+    std::string BranchCode() const override { return branch; }
+    bool CoefficientDown() const override { return false; }
+    TStringList ProvisionQueries() const override { return {}; }
+};
+
 class CurriculumLists : public ViewerServerTest {
 protected:
     void TearDown() override {
@@ -321,6 +330,41 @@ TEST_F(CurriculumLists, WithoutAnAccessRdrLineTheViewerCountsReaders) {
             text = runPageScript(FormLookRead->DisplayWebBrowser, "document.body.innerText")
                        .toString();
             return text.contains(u"Всего (осн) - 5");
+        },
+        10000))
+        << text.toStdString();
+}
+
+// The main window stays usable while the viewer shows: a branch and a
+// half-year chosen there meanwhile are those of the next record's student
+// query and of the students list.
+TEST_F(CurriculumLists, TheViewerTakesTheBranchChosenWhileItShows) {
+    settings_.SetOn(Key("AccessRDR"), true);
+    const std::initializer_list<std::pair<int, std::string>> fields = {
+        {920, "PAZK"}, {200, "^AУчебник"}, {691, "^Aфит^N09.03.01^CБ^VД/О^O1^F3^Iд77"}};
+    const int first = writeRecord("KVCAT", fields);
+    const int second = writeRecord("KVCAT", fields);
+    MainWindowProvision mainWindow;
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({first, second});
+    in.Provision = &mainWindow;
+    TFormForEntryMemo *viewer = ShowRecordViewer(nullptr, in);
+    EXPECT_EQ(viewer->StudentQuery(), "(\"?ФИТ09.03.01БД/О1-S3\")");
+
+    mainWindow.branch = Utf8ToAnsiText("КФ");
+    mainWindow.halfYear = "0";
+    viewer->NextRecordBitBtn->click();
+    EXPECT_EQ(viewer->StudentQuery(), "\"?ФИТ-09.03.01-Б-Д/О-1-3-\"");
+    msgbox::resetForTest();
+    ASSERT_TRUE(viewer->BitBtnReader->isVisibleTo(viewer));
+    QTest::mouseClick(viewer->BitBtnReader, Qt::LeftButton);
+    ASSERT_NE(FormLookRead, nullptr);
+    QString text;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            text = runPageScript(FormLookRead->DisplayWebBrowser, "document.body.innerText")
+                       .toString();
+            return text.contains(u"Всего (филиал) - ");
         },
         10000))
         << text.toStdString();

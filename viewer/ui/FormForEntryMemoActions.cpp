@@ -13,6 +13,18 @@
 
 #include <QPushButton>
 
+namespace {
+
+// The main window's half-year and branch as they are now.
+void readHalfYearAndBranch(const TViewerProvisionState *state, TCurriculumContext &context) {
+    if (!state)
+        return;
+    context.HalfYearCode = state->HalfYearCode();
+    context.BranchCode = state->BranchCode();
+}
+
+} // namespace
+
 void TFormForEntryMemo::setActionButtons() {
     const TWorkstationSettings &s = ViewerSettings(input_.Settings);
     const std::string &database = input_.Database;
@@ -42,8 +54,7 @@ void TFormForEntryMemo::computeStudentQuery(int mfn) {
     TCurriculumContext context;
     context.Database = engine_.CurrentDatabase();
     context.ProvisionView = input_.ProvisionView;
-    context.BranchCode = input_.BranchCode;
-    context.HalfYearCode = input_.HalfYearCode;
+    readHalfYearAndBranch(input_.Provision, context);
     context.Settings = input_.Settings;
     // Link records are read one at a time: the portion holds only the shown one.
     const int index = engine_.ViewMode() == 3 ? 0 : engine_.Index();
@@ -91,10 +102,11 @@ void TFormForEntryMemo::BitBtnReaderClick() {
     TCurriculumContext context;
     context.Database = engine_.CurrentDatabase();
     context.ProvisionView = input_.ProvisionView;
-    context.BranchCode = input_.BranchCode;
-    context.HalfYearCode = input_.HalfYearCode;
-    context.CoefficientDown = input_.CoefficientDown;
-    context.ProvisionQueries = input_.ProvisionQueries;
+    readHalfYearAndBranch(input_.Provision, context);
+    if (input_.Provision && input_.Provision->CoefficientDown()) {
+        context.CoefficientDown = true;
+        context.ProvisionQueries = input_.Provision->ProvisionQueries();
+    }
     context.LinkItemText = input_.LinkItemText;
     context.LinkKey = input_.LinkKey;
     context.SearchTypeText = input_.SearchTypeText;
