@@ -25,17 +25,6 @@ TSearchQuery readersOfHalfYear(bool autumn) {
         .Grouped();
 }
 
-// The totals are only shown: what cannot stand in a term or a literal is left out.
-std::string withoutApostrophes(std::string text) {
-    std::erase(text, '\'');
-    return text;
-}
-
-std::string withoutQuotes(std::string text) {
-    std::erase(text, '"');
-    return text;
-}
-
 class TTotals {
 public:
     explicit TTotals(TRun &run) : run_(run), s_(run.settings()), table_(run.table) {}
@@ -116,13 +105,15 @@ TStudentCount TTotals::wholeSelectionStudents() {
             return StudentCountFailed("формат студентов", ServerAnswerCode(rc, answer));
         return {StrToIntOrZero(FirstLine(answer[1])), {}};
     }
-    // A catalogue: the selected term with the search item's prefix.
-    const std::string term = withoutApostrophes(withoutQuotes(sel.LeftTerm));
+    // A catalogue: the selected term with the search item's prefix. The term
+    // goes into the queries as it stands: the lenient term drops only what
+    // cannot stand in a term, and an apostrophe can.
+    const std::string &term = sel.LeftTerm;
     const std::string prefix = sel.LeftPrefix;
     auto disciplineCode = [&]() {
         // The format is text of the interface code page, as every format the client builds.
-        // The term is without apostrophes already: only a line break can make
-        // it no literal, and then the totals leave the discipline out.
+        // A term with an apostrophe or a line break can be no literal: the
+        // totals are only shown, so they leave the discipline out.
         const TJobLiteralValue name = JobLiteral(Utf8ToAnsiText(term));
         if (!name)
             return std::string();

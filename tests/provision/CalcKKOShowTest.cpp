@@ -377,6 +377,9 @@ TEST_F(ProvisionTest, StudentsOfTheWholeSelection) {
     TStringList found;
     ASSERT_EQ(RequestSearch("VUZ", SearchTerm("?", "ТСТ-01.01-Б-Д/О-1-"), 0, 1, "mfn", found), 1);
     const int contingent = found.Objects(2);
+    // Readers of a faculty whose name holds an apostrophe, which a quoted term keeps.
+    for (int i = 0; i < 3; ++i)
+        add("RDR", {{920, "RDR"}, {90, "^AД'АРТ^OД/О^F1^C01.01^VБ"}});
     listRecords({b1});
     struct Case {
         const char *name;
@@ -398,6 +401,7 @@ TEST_F(ProvisionTest, StudentsOfTheWholeSelection) {
         {"its contingents", false, false, "VUZ", {}, {}, {}, "'\"?ТСТ-01.01-Б-Д/О-1-\"'", "20"},
         // Every autumn contingent of the faculty but the branch's: 20 + 10 + 40 + 12.
         {"a faculty term", false, false, "KVCAT", "FAK=", "ТСТ", {}, {}, "82"},
+        {"a faculty term with an apostrophe", true, false, "KVCAT", "FAK=", "Д'АРТ", {}, {}, "3"},
         // The discipline's readers in autumn semesters: 5 + 2 + 10 + 2 + 3.
         {"a discipline term", true, false, "KVCAT", "DISC=", "Тестовая дисциплина", {}, {}, "22"},
     };
@@ -423,6 +427,10 @@ TEST_F(ProvisionTest, StudentsOfTheWholeSelection) {
         if (c.totalStudBook) {
             EXPECT_TRUE(
                 view.totalsCaption.endsWith(QStringLiteral(".  Всего студентов по книгам - 60")))
+                << view.totalsCaption.toStdString();
+        } else {
+            EXPECT_TRUE(view.totalsCaption.endsWith(
+                QString::fromStdString(". Всего студентов по \"" + c.term + "\" - " + c.students)))
                 << view.totalsCaption.toStdString();
         }
     }
