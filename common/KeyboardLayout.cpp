@@ -98,6 +98,18 @@ const KeyboardLayout &currentKeyboardLayout() {
     return *installed();
 }
 
+int currentKeyboardGroup() {
+    return installed()->group();
+}
+
+void activateNextKeyboardLayout() {
+    installed()->activateNext();
+}
+
+void activateKeyboardLayout(int group) {
+    installed()->activate(group);
+}
+
 void setKeyboardLayout(std::unique_ptr<KeyboardLayout> layout) {
     installed() = layout ? std::move(layout) : std::make_unique<SystemKeyboardLayout>();
 }

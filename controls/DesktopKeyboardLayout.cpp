@@ -32,12 +32,36 @@ QString xkbRulesLayouts(Display *display) {
     return parts.size() > 2 ? QString::fromLatin1(parts[2]) : QString();
 }
 
+// The program's X display; nullptr when it runs on another platform.
+Display *xDisplay() {
+    const auto *x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->display() : nullptr;
+}
+
+// The number of groups of the core keyboard; 0 when the server does not say.
+int xkbGroupCount(Display *display) {
+    XkbDescPtr keyboard = XkbAllocKeyboard();
+    if (!keyboard)
+        return 0;
+    int count = 0;
+    if (XkbGetControls(display, XkbGroupsWrapMask, keyboard) == Success && keyboard->ctrls)
+        count = keyboard->ctrls->num_groups;
+    XkbFreeKeyboard(keyboard, 0, True);
+    return count;
+}
+
+// Locks the core keyboard to a group and waits until the server has done it,
+// so that the next reading of the group sees it.
+void xkbLockGroup(Display *display, int group) {
+    XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned>(group));
+    XSync(display, False);
+}
+
 // The language of the X keyboard group the user types in now; -1 when this is
 // no X display or it does not say.
 int xkbLanguageId() {
-    const auto *x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    Display *display = x11 ? x11->display() : nullptr;
+    Display *display = xDisplay();
     if (!display)
         return -1;
     XkbStateRec state{};
@@ -56,4 +80,32 @@ int DesktopKeyboardLayout::languageId() const {
     if (x >= 0)
         return x;
     return keyboardLanguageId(QGuiApplication::inputMethod()->locale());
+}
+
+int DesktopKeyboardLayout::group() const {
+    Display *display = xDisplay();
+    XkbStateRec state{};
+    if (!display || XkbGetState(display, XkbUseCoreKbd, &state) != Success)
+        return 0;
+    return state.group;
+}
+
+void DesktopKeyboardLayout::activateNext() {
+    Display *display = xDisplay();
+    if (!display)
+        return;
+    XkbStateRec state{};
+    const int count = xkbGroupCount(display);
+    if (count < 2 || XkbGetState(display, XkbUseCoreKbd, &state) != Success)
+        return;
+    xkbLockGroup(display, (state.group + 1) % count);
+}
+
+void DesktopKeyboardLayout::activate(int group) {
+    Display *display = xDisplay();
+    if (!display || group < 0)
+        return;
+    const int count = xkbGroupCount(display);
+    if (group < count)
+        xkbLockGroup(display, group);
 }

@@ -2,6 +2,7 @@
 
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/MenuFiles.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
@@ -450,6 +451,7 @@ bool TAdvEntryFormMy::eventFilter(QObject *watched, QEvent *event) {
                 KeyEdit->setText(retyped);
             KeyEdit->setCursorPosition(start);
             KeyEditChange(KeyEdit->text());
+            activateNextKeyboardLayout();
             return true;
         }
         if (watched == TRMStringGrid) {

@@ -1,6 +1,7 @@
 #include "entry/ui/EditorText.h"
 
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/TextEscapes.h"
 
 #include <QLineEdit>
@@ -16,4 +17,6 @@ void RetypeEditorText(QLineEdit *edit, bool switchLayout) {
     else
         edit->setText(changed);
     edit->setCursorPosition(caret);
+    if (switchLayout)
+        activateNextKeyboardLayout();
 }

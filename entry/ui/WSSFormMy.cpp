@@ -1,6 +1,7 @@
 #include "entry/ui/WSSFormMy.h"
 
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
@@ -739,6 +740,8 @@ bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             else
                 edit->setText(changed);
             edit->setCursorPosition(caret);
+            if (key == Qt::Key_F6)
+                activateNextKeyboardLayout();
         }
         return true;
     case Qt::Key_F12:

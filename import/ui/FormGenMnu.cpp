@@ -1,6 +1,7 @@
 #include "import/ui/FormGenMnu.h"
 
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
@@ -571,6 +572,7 @@ void TFormGenMnu::retypeInOtherLayout(QLineEdit *edit) {
     else
         edit->setText(SwitchKeyboardLayout(edit->text()));
     edit->setCursorPosition(caret);
+    activateNextKeyboardLayout();
 }
 
 bool TFormGenMnu::varEditKey(int key, Qt::KeyboardModifiers modifiers) {

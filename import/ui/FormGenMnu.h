@@ -120,6 +120,7 @@ private:
     void layoutGrid();
     void paintSortHeader();
     bool varEditKey(int key, Qt::KeyboardModifiers modifiers);
+    // F6: retypes in the other keyboard layout, then switches to the next layout.
     void retypeInOtherLayout(QLineEdit *edit);
     bool saveList();
     void rowsChanged(const TReferenceRows &rows, int current, int column);

@@ -222,7 +222,8 @@ public:
     void ToolButtonIntRuptClick();
     void FindKeyLinkChange();
     void FindKeyLinkTimerTimer();
-    // F6 retypes the key in the other keyboard layout; true when the key was taken.
+    // F6 retypes the key in the other keyboard layout and switches the system to
+    // its next layout; true when the key was taken.
     bool FindKeyLinkKeyDown(QKeyEvent *event);
     void LoopSBdbnClick();
     void MNUStringGridMouseDown(int column, int row);

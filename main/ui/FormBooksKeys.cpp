@@ -7,6 +7,7 @@
 #include "StatusPanels.h"
 
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/TextEscapes.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -188,6 +189,7 @@ bool TFormBooks::FindKeyEditKeyDown(QLineEdit *edit, int key) {
             edit->setText(AnsiToWide(SwitchTextLayout(WideToAnsi(edit->text()))));
         }
         edit->setCursorPosition(caret);
+        activateNextKeyboardLayout();
     }
     ActivatePaneColours(edit == FindKeyEdit ? kLeftPane : kRightPane);
     return consumed;

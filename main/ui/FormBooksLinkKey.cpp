@@ -4,6 +4,7 @@
 #include "FormBooks.h"
 
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/TextEscapes.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -63,5 +64,6 @@ bool TFormBooks::FindKeyLinkKeyDown(QKeyEvent *event) {
         FindKeyLink->setText(AnsiToWide(SwitchTextLayout(WideToAnsi(FindKeyLink->text()))));
     }
     FindKeyLink->setCursorPosition(caret);
+    activateNextKeyboardLayout();
     return true;
 }

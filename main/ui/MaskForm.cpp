@@ -1,6 +1,7 @@
 #include "MaskForm.h"
 
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/StringList.h"
 #include "common/TextEscapes.h"
 #include "controls/Localize.h"
@@ -286,6 +287,7 @@ void TMaskForm::switchEditorLayout() {
     }
     VarEdit->setCursorPosition(caret);
     VarEditChange(VarEdit->text());
+    activateNextKeyboardLayout();
 }
 
 bool TMaskForm::eventFilter(QObject *watched, QEvent *event) {

@@ -68,7 +68,8 @@ protected:
 private:
     void FormCreate();
     TMyAdvStringGrid *makeGrid(const char *name);
-    // F6: the selection, or the whole text, retyped in the other keyboard layout.
+    // F6: the selection, or the whole text, retyped in the other keyboard layout,
+    // then the system switched to its next layout.
     void switchEditorLayout();
     void insertFromUpMenu();
 

@@ -5,6 +5,7 @@
 #include "FormReport.h"
 
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/BarFormMy.h"
@@ -393,7 +394,9 @@ bool TFormReport::valueEditorKey(QKeyEvent *event) {
         }
         return true;
     case Qt::Key_F6:
-        // Switching the desktop's keyboard layout is the desktop's own key here.
+        // Here F6 only switches the system to its next keyboard layout.
+        if (!readOnly && !radio)
+            activateNextKeyboardLayout();
         return true;
     case Qt::Key_F12:
         if (radio)

@@ -7,6 +7,7 @@
 
 #include "batch/BatchState.h"
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "controls/FormLog.h"
@@ -980,13 +981,20 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     QTest::mouseClick(form_->SpeedButtonSpec, Qt::LeftButton);
     EXPECT_EQ(form_->ListBoxSpec->item(0)->text(), speciality);
 
-    // F6 retypes the search text in the other layout.
+    // F6 retypes the search text in the other layout and switches the system
+    // to its next layout.
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
     form_->KeyDiscEdit->setEnabled(true);
     form_->KeyDiscEdit->setText("vfn");
+    auto layout = std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish);
+    const FixedKeyboardLayout &fixed = *layout;
+    setKeyboardLayout(std::move(layout));
     QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
     QApplication::sendEvent(form_->KeyDiscEdit, &f6);
+    const int switches = fixed.nextSwitches();
+    setKeyboardLayout(nullptr);
     EXPECT_EQ(form_->KeyDiscEdit->text(), "мат");
+    EXPECT_EQ(switches, 1);
 
     // The marks of the selected node's level shown read-only in the staging window.
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);

@@ -5,6 +5,7 @@
 #include "tests/support/Screenshots.h"
 
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "controls/HintComboBox.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -135,6 +136,22 @@ TEST_F(LinkPaneWindow, KeyFieldSearchesOnceASecondAfterTheLastChange) {
     EXPECT_TRUE(form_->FindKeyLinkTimer->isActive());
     EXPECT_EQ(form_->FindKeyLinkTimer->interval(), 1000);
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->FindKeyLinkTimer->isActive(); }, 3000));
+}
+
+TEST_F(LinkPaneWindow, F6InTheKeyFieldSwitchesToTheNextLayout) {
+    start();
+    auto layout = std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish);
+    const FixedKeyboardLayout &fixed = *layout;
+    setKeyboardLayout(std::move(layout));
+    {
+        const QSignalBlocker quiet(form_->FindKeyLink);
+        form_->FindKeyLink->setText(QStringLiteral("vfn"));
+    }
+    QTest::keyClick(form_->FindKeyLink, Qt::Key_F6);
+    const int switches = fixed.nextSwitches();
+    setKeyboardLayout(nullptr);
+    EXPECT_EQ(form_->FindKeyLink->text(), QStringLiteral("мат"));
+    EXPECT_EQ(switches, 1);
 }
 
 TEST_F(LinkPaneWindow, TwoTickedDatabasesAreListedAndSearchedWithTheLinkDatabase) {

@@ -11,6 +11,7 @@
 
 #include "common/Codecs.h"
 #include "common/InterfaceFont.h"
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/MyAdvStringGrid.h"
@@ -147,10 +148,16 @@ TEST_F(MarksWindowsTest, TheMaskTakesTypedValuesButNotInProtectedColumns) {
     form.StrgMask->FocusCell(0, 1);
     QTest::keyClicks(form.VarEdit, QStringLiteral("PHYSICS"));
     EXPECT_EQ(form.StrgMask->Cells(0, 1), QStringLiteral("PHYSICS"));
-    // F6 retypes the value as typed in the other keyboard layout.
+    // F6 retypes the value as typed in the other keyboard layout and switches
+    // the system to its next layout.
     form.StrgMask->FocusCell(1, 1);
     QTest::keyClicks(form.VarEdit, QStringLiteral("ghbdtn"));
+    auto layout = std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish);
+    const FixedKeyboardLayout &fixed = *layout;
+    setKeyboardLayout(std::move(layout));
     QTest::keyClick(form.VarEdit, Qt::Key_F6);
+    EXPECT_EQ(fixed.nextSwitches(), 1);
+    setKeyboardLayout(nullptr);
     EXPECT_EQ(form.StrgMask->Cells(1, 1), QStringLiteral("привет"));
 
     // The menu button of a menu column needs the value choice.

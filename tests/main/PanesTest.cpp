@@ -267,7 +267,9 @@ TEST_F(PanesTest, F6RetypesTheKeyAndTheFieldsPaneBecomesActive) {
     start();
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
-    setKeyboardLayout(std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish));
+    auto layout = std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish);
+    const FixedKeyboardLayout &fixed = *layout;
+    setKeyboardLayout(std::move(layout));
     // Every key field keeps "&&" with the two characters after it as they are.
     for (QLineEdit *edit : {f.FindKeyEdit, f.FindKeyEdit2, f.FindKeyLink}) {
         SCOPED_TRACE(edit->objectName().toStdString());
@@ -278,6 +280,8 @@ TEST_F(PanesTest, F6RetypesTheKeyAndTheFieldsPaneBecomesActive) {
     f.FindKeyEdit2->setFocus();
     f.FindKeyEdit2->setText(QStringLiteral("ntjhbz"));
     QTest::keyClick(f.FindKeyEdit2, Qt::Key_F6);
+    // The user goes on typing in the system's next layout: one switch a press.
+    EXPECT_EQ(fixed.nextSwitches(), 4);
     setKeyboardLayout(nullptr);
     EXPECT_EQ(f.FindKeyEdit2->text(), QStringLiteral("теория"));
     EXPECT_EQ(f.State().ActivePane, kRightPane);

@@ -8,6 +8,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
@@ -856,6 +857,22 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     report_->WSSStringGrid->FocusCell(1, rowOf("A"));
     QTest::keyClick(edit, Qt::Key_Down);
     EXPECT_EQ(report_->WSSStringGrid->Row(), rowOf("A"));
+    // F6 switches the system to its next keyboard layout, on a writable row
+    // only; the value stays as typed.
+    {
+        auto layout = std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish);
+        const FixedKeyboardLayout &fixed = *layout;
+        setKeyboardLayout(std::move(layout));
+        QTest::keyClick(edit, Qt::Key_F6);
+        const int onWritable = fixed.nextSwitches();
+        report_->WSSStringGrid->FocusCell(1, rowOf("F"));
+        QTest::keyClick(edit, Qt::Key_F6);
+        const int onProtected = fixed.nextSwitches() - onWritable;
+        setKeyboardLayout(nullptr);
+        EXPECT_EQ(onWritable, 1);
+        EXPECT_EQ(onProtected, 0);
+        EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("A")), QStringLiteral("5"));
+    }
     // With AdvEntry every row is read-only for typing.
     form_->State().Settings.SetOn(Key("AdvEntry"), true);
     report_->WSSStringGrid->FocusCell(1, rowOf("A"));

@@ -4,6 +4,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "common/KeyboardLayout.h"
 #include "common/LocalPaths.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
@@ -1003,6 +1004,44 @@ TEST_F(WsWindowTest, TheMarkCommandWrapsTheSelectionInTheChosenMarks) {
     ClearPickersForTest();
     EXPECT_TRUE(offered);
     EXPECT_EQ(marked, QStringLiteral("Первая [[<b>]]книга[[</b>]]"));
+}
+
+// F6 retypes and then switches the system to its next keyboard layout, in
+// which the user goes on typing; F7 only turns the case.
+TEST(WsDialogHelpers, F6SwitchesToTheNextLayoutAndF7KeepsIt) {
+    struct Case {
+        const char *what;
+        std::function<void(QLineEdit &)> press;
+        QString text;
+        int switches;
+    };
+    const auto hotkey = [](int key) {
+        return [key](QLineEdit &edit) {
+            int pressed = key;
+            HandleEditHotkey(&edit, pressed, Qt::NoModifier);
+        };
+    };
+    const Case cases[] = {
+        {"search edit, F6", hotkey(Qt::Key_F6), QStringLiteral("мат"), 1},
+        {"search edit, F7", hotkey(Qt::Key_F7), QStringLiteral("VFN"), 0},
+        {"editor, F6", [](QLineEdit &edit) { RetypeEditText(&edit, true); }, QStringLiteral("мат"),
+         1},
+        {"editor, F7", [](QLineEdit &edit) { RetypeEditText(&edit, false); }, QStringLiteral("VFN"),
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto layout = std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish);
+        const FixedKeyboardLayout &fixed = *layout;
+        setKeyboardLayout(std::move(layout));
+        QLineEdit edit;
+        edit.setText(QStringLiteral("vfn"));
+        c.press(edit);
+        const int switches = fixed.nextSwitches();
+        setKeyboardLayout(nullptr);
+        EXPECT_EQ(edit.text(), c.text);
+        EXPECT_EQ(switches, c.switches);
+    }
 }
 
 TEST(WsDialogHelpers, HotkeysAndProgramsWithoutAShell) {

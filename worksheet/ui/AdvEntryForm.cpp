@@ -6,6 +6,7 @@
 
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "common/KeyboardLayout.h"
 #include "common/MenuFiles.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
@@ -1098,6 +1099,8 @@ bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
                                                 : InvertLetterCase(part));
             cursor.setPosition(caret);
             AdvMemo->setTextCursor(cursor);
+            if (key == Qt::Key_F6)
+                activateNextKeyboardLayout();
             return true;
         }
         return QDialog::eventFilter(watched, event);

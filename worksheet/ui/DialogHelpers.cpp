@@ -1,5 +1,6 @@
 #include "worksheet/ui/DialogHelpers.h"
 
+#include "common/KeyboardLayout.h"
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
 #include "controls/BarForm.h"
@@ -142,6 +143,8 @@ void RetypeEditText(QLineEdit *edit, bool switchLayout) {
     convertEditText(edit, [switchLayout](const QString &t) {
         return switchLayout ? SwitchKeyboardLayout(t) : InvertLetterCase(t);
     });
+    if (switchLayout)
+        activateNextKeyboardLayout();
 }
 
 void RegisterKeyEdit(QWidget *edit, TKeyEditHooks hooks) {
@@ -174,6 +177,7 @@ void HandleEditHotkey(QWidget *control, int &key, Qt::KeyboardModifiers modifier
     case Qt::Key_F6:
         key = 0;
         convertEditText(edit, [](const QString &t) { return SwitchKeyboardLayout(t); });
+        activateNextKeyboardLayout();
         return;
     case Qt::Key_F7:
         key = 0;

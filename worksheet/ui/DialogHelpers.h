@@ -32,16 +32,18 @@ struct TKeyEditHooks {
 void RegisterKeyEdit(QWidget *edit, TKeyEditHooks hooks);
 
 // The hot keys of a Unicode edit or combo box (a QLineEdit or a QComboBox):
-// F6 retypes the selection (or the whole text) in the other keyboard layout,
-// F7 swaps the letters' case, F12 takes a barcode from the barcode window
-// into the selection, runs the picker's search and sends Enter; in a
-// registered search edit Page Up, Page Down, Up and Down without Alt go to
-// the picker's list. The key is set to 0 when it was taken.
+// F6 retypes the selection (or the whole text) in the other keyboard layout
+// and switches the system to its next layout, F7 swaps the letters' case, F12
+// takes a barcode from the barcode window into the selection, runs the
+// picker's search and sends Enter; in a registered search edit Page Up, Page
+// Down, Up and Down without Alt go to the picker's list. The key is set to 0
+// when it was taken.
 void HandleEditHotkey(QWidget *control, int &key, Qt::KeyboardModifiers modifiers);
 
 // F6 and F7 of an editor: the selection of the edit, or its whole text when
 // nothing is selected, retyped in the other keyboard layout (switchLayout) or
-// with its letters' case swapped; the caret stays where it was.
+// with its letters' case swapped; the caret stays where it was. A retyping
+// then switches the system to its next keyboard layout.
 void RetypeEditText(QLineEdit *edit, bool switchLayout);
 // F12 of an editor: the barcode window; true with the scanned text after OK.
 bool ScanBarcode(QString &text);

@@ -4,6 +4,7 @@
 #include "worksheet/ui/WSForm.h"
 
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
@@ -637,6 +638,9 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
             edit->setCursorPosition(caret);
         }
         cellEdited();
+        // The user goes on typing in the layout the text was retyped into.
+        if (key == Qt::Key_F6)
+            activateNextKeyboardLayout();
         return true;
     }
     default:
