@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,6 +130,11 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+
+    CharsetTimer = new QTimer(this);
+    CharsetTimer->setSingleShot(true);
+    CharsetTimer->setInterval(100);
+    connect(CharsetTimer, &QTimer::timeout, this, &TWSSFormMy::restoreKeyboardLayout);
 
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(10, 0, 10, 0);
@@ -300,7 +306,16 @@ bool TWSSFormMy::LoadSubfields() {
     return true;
 }
 
+void TWSSFormMy::rememberKeyboardLayout() {
+    keyboardGroup_ = currentKeyboardGroup();
+}
+
+void TWSSFormMy::restoreKeyboardLayout() {
+    activateKeyboardLayout(keyboardGroup_);
+}
+
 void TWSSFormMy::PrepareSubfields(int) {
+    rememberKeyboardLayout();
     hideEditors();
     preparedOccurrence_ =
         RecordList ? SubfieldOccurrenceText(*RecordList, FieldTag, Occurrence) : std::string();
@@ -347,12 +362,14 @@ void TWSSFormMy::PrepareSubfields(int) {
     placing_ = false;
     HelpLabel->setText(worksheet_.RowCount() > 0 ? AnsiToWide(worksheet_.Entry(0, kSubfieldHelp))
                                                  : QString());
+    CharsetTimer->start();
 }
 
 void TWSSFormMy::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     if (!ShownByProgram(event))
         return;
+    rememberKeyboardLayout();
     const bool calculation = isCalculationWorksheet() && Environment.AskCalculationParameters &&
                              Environment.AskCalculationParameters();
     CheckBox1->setVisible(calculation);
@@ -367,6 +384,7 @@ void TWSSFormMy::showEvent(QShowEvent *event) {
     if (!PendingText.isEmpty() && WSSVarEdit->isVisible())
         setEditorValue(PendingText);
     PendingText.clear();
+    CharsetTimer->start();
 }
 
 void TWSSFormMy::fitRadioRows() {
@@ -399,6 +417,7 @@ void TWSSFormMy::done(int result) {
     if (result != Accepted && WSSVarMask->isVisible())
         WSSVarMask->undo();
     hideEditors();
+    restoreKeyboardLayout();
     QDialog::done(result);
 }
 
@@ -567,6 +586,7 @@ bool TWSSFormMy::rowHasTool(int row) const {
 // The tool of the current row by its input mode; an answer of a menu,
 // dictionary, rubricator or tree is spread over the rows by subfield code.
 void TWSSFormMy::WSSVarBitBtnClick() {
+    restoreKeyboardLayout();
     const int row = currentRow();
     if (row < 0 || !AdvEntryFormMy || !rowHasTool(row))
         return;
@@ -650,8 +670,10 @@ void TWSSFormMy::WSSVarBitBtnClick() {
                 setCellValue(changed, QString::fromStdString(values[changed]));
         }
     }
-    if (WSSVarEdit->isVisible())
+    if (WSSVarEdit->isVisible()) {
         WSSVarEdit->setFocus();
+        restoreKeyboardLayout();
+    }
 }
 
 bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -792,6 +814,8 @@ bool TWSSFormMy::eventFilter(QObject *watched, QEvent *event) {
         if (EditorKeyDown(key->key(), key->modifiers()))
             return true;
     }
+    if (watched == WSSVarEdit && event->type() == QEvent::KeyRelease)
+        rememberKeyboardLayout();
     if (watched == WSSStringGrid->viewport() && event->type() == QEvent::MouseMove) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         ShowClippedTextHint(WSSStringGrid, mouse->pos().x(), mouse->pos().y(), this);

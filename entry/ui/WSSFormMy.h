@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRect;
+class QTimer;
 class QToolButton;
 class QWidget;
 class TCellEditorFollow;
@@ -76,6 +77,9 @@ public:
     QLabel *HelpLabel;
     QPushButton *OKBitBtn, *BitBtnMore, *CancelBitBtn;
     QCheckBox *CheckBox1;
+    // Started when the dialog is prepared or shown: fires once and puts the
+    // remembered keyboard layout back.
+    QTimer *CharsetTimer;
 
     void PrepareSubfields(int control = 0);
     // Empties the value column.
@@ -144,6 +148,14 @@ private:
     std::vector<bool> takenCodes_;
     TCellEditorFollow *follow_ = nullptr;
     bool placing_ = false;
+    // The keyboard layout the user types in here (KeyboardLayout::group()),
+    // remembered when the dialog is prepared or shown and after every key
+    // released in the text editor. The tools, the closing and CharsetTimer
+    // activate it again, so that a tool's window that switched the layout
+    // leaves the user typing in the one they chose.
+    int keyboardGroup_ = 0;
+    void rememberKeyboardLayout();
+    void restoreKeyboardLayout();
 };
 
 extern TWSSFormMy *WSSFormMy;

@@ -1,4 +1,5 @@
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
@@ -355,6 +356,32 @@ TEST_F(EntryForms, PrivateValuesAreStoredEvenOnProtectedRowsAndInsertedOnlyOnOth
     privateValues_[6] = Utf8ToAnsiText("шесть");
     QTest::keyClick(form_->WSSVarEdit, Qt::Key_6, Qt::AltModifier);
     EXPECT_EQ(cell(2), QStringLiteral("шесть"));
+}
+
+// F6 in the text editor retypes and switches the system to its next layout
+// (F7 keeps it). The dialog remembers the layout the user types in, also after
+// such a switch, and puts it back when it closes, whatever switched it since.
+TEST_F(EntryForms, F6SwitchesTheLayoutAndClosingPutsTheRememberedOneBack) {
+    putWorksheet("Par.wss", {{"A", "Факультет", "0", "", "", ""}});
+    auto layout = std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish);
+    FixedKeyboardLayout &fixed = *layout;
+    setKeyboardLayout(std::move(layout));
+    prepare("Par.wss");
+    form_->show();
+    ASSERT_TRUE(form_->WSSVarEdit->isVisible());
+    form_->WSSVarEdit->setText(QStringLiteral("vfn"));
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_F7);
+    const int switchesAfterF7 = fixed.nextSwitches();
+    QTest::keyClick(form_->WSSVarEdit, Qt::Key_F6);
+    const int switchesAfterF6 = fixed.nextSwitches();
+    fixed.activate(0); // a tool's window switched the layout back
+    form_->reject();
+    const int groupAfterClosing = fixed.group();
+    setKeyboardLayout(nullptr);
+    EXPECT_EQ(cell(1), QStringLiteral("МАТ"));
+    EXPECT_EQ(switchesAfterF7, 0);
+    EXPECT_EQ(switchesAfterF6, 1);
+    EXPECT_EQ(groupAfterClosing, 1);
 }
 
 // Ctrl+V and Ctrl+Insert in the text editor paste clipboard text at the
