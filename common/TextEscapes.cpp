@@ -327,6 +327,10 @@ std::string SwitchTextLayout(std::string_view text) {
     return switchLayout(text, true);
 }
 
+QString SwitchWideTextLayout(const QString &text) {
+    return AnsiToWide(switchLayout(WideToAnsi(text), true));
+}
+
 QString InvertLetterCase(const QString &text) {
     return AnsiToWide(invertCase(WideToAnsi(text), false));
 }

@@ -45,6 +45,8 @@ std::string SlashesToUnderscores(std::string_view text);
 // edition also keeps "&&" with the two characters after it.
 QString SwitchKeyboardLayout(const QString &text);
 std::string SwitchTextLayout(std::string_view text);
+// The main program's edition on a wide text (worked in code page 1251).
+QString SwitchWideTextLayout(const QString &text);
 
 // Every letter's case swapped, with the same characters passed over.
 QString InvertLetterCase(const QString &text);

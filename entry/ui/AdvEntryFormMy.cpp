@@ -444,7 +444,7 @@ bool TAdvEntryFormMy::eventFilter(QObject *watched, QEvent *event) {
             const int start = KeyEdit->hasSelectedText() ? KeyEdit->selectionStart() : 0;
             const QString part =
                 KeyEdit->hasSelectedText() ? KeyEdit->selectedText() : KeyEdit->text();
-            const QString retyped = AnsiToWide(SwitchTextLayout(WideToAnsi(part)));
+            const QString retyped = SwitchWideTextLayout(part);
             if (KeyEdit->hasSelectedText())
                 KeyEdit->insert(retyped);
             else

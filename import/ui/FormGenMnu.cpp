@@ -568,9 +568,9 @@ void TFormGenMnu::reject() {
 void TFormGenMnu::retypeInOtherLayout(QLineEdit *edit) {
     const int caret = edit->cursorPosition();
     if (edit->hasSelectedText())
-        edit->insert(SwitchKeyboardLayout(edit->selectedText()));
+        edit->insert(SwitchWideTextLayout(edit->selectedText()));
     else
-        edit->setText(SwitchKeyboardLayout(edit->text()));
+        edit->setText(SwitchWideTextLayout(edit->text()));
     edit->setCursorPosition(caret);
     activateNextKeyboardLayout();
 }

@@ -183,10 +183,10 @@ bool TFormBooks::FindKeyEditKeyDown(QLineEdit *edit, int key) {
             const int start = edit->selectionStart();
             const QString text = edit->text();
             const QString selected = edit->selectedText();
-            edit->setText(text.left(start) + AnsiToWide(SwitchTextLayout(WideToAnsi(selected))) +
+            edit->setText(text.left(start) + SwitchWideTextLayout(selected) +
                           text.mid(start + selected.size()));
         } else {
-            edit->setText(AnsiToWide(SwitchTextLayout(WideToAnsi(edit->text()))));
+            edit->setText(SwitchWideTextLayout(edit->text()));
         }
         edit->setCursorPosition(caret);
         activateNextKeyboardLayout();

@@ -3,7 +3,6 @@
 // (main/LinkKeySearch.h); F6 retypes the key in the other keyboard layout.
 #include "FormBooks.h"
 
-#include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
 #include "common/TextEscapes.h"
 #include "controls/LoopSpeedButton.h"
@@ -58,10 +57,10 @@ bool TFormBooks::FindKeyLinkKeyDown(QKeyEvent *event) {
         const int start = FindKeyLink->selectionStart();
         const QString selected = FindKeyLink->selectedText();
         QString text = FindKeyLink->text();
-        text.replace(start, selected.size(), AnsiToWide(SwitchTextLayout(WideToAnsi(selected))));
+        text.replace(start, selected.size(), SwitchWideTextLayout(selected));
         FindKeyLink->setText(text);
     } else {
-        FindKeyLink->setText(AnsiToWide(SwitchTextLayout(WideToAnsi(FindKeyLink->text()))));
+        FindKeyLink->setText(SwitchWideTextLayout(FindKeyLink->text()));
     }
     FindKeyLink->setCursorPosition(caret);
     activateNextKeyboardLayout();

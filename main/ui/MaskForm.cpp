@@ -280,10 +280,10 @@ void TMaskForm::switchEditorLayout() {
     if (VarEdit->hasSelectedText()) {
         const int start = VarEdit->selectionStart();
         const QString selected = VarEdit->selectedText();
-        VarEdit->setText(text.left(start) + SwitchKeyboardLayout(selected) +
+        VarEdit->setText(text.left(start) + SwitchWideTextLayout(selected) +
                          text.mid(start + selected.size()));
     } else {
-        VarEdit->setText(SwitchKeyboardLayout(text));
+        VarEdit->setText(SwitchWideTextLayout(text));
     }
     VarEdit->setCursorPosition(caret);
     VarEditChange(VarEdit->text());

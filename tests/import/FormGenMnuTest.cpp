@@ -4,6 +4,7 @@
 // menu the curriculum editor extended is read again before it is saved.
 #include "import/ui/FormGenMnu.h"
 #include "common/Codecs.h"
+#include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -148,6 +149,16 @@ TEST_F(FormGenMnuTest, ListEditedSortedSavedToDatabasesAndDeposit) {
     form.StringGridMnu->FocusCell(1, 1);
     form.EditKey->setText(QStringLiteral("з"));
     EXPECT_EQ(form.StringGridMnu->Row(), 3);
+    // F6 retypes the key as typed in the other layout, "&&" with the two
+    // characters after it kept, and switches the system's layout.
+    auto layout = std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish);
+    const FixedKeyboardLayout &fixed = *layout;
+    setKeyboardLayout(std::move(layout));
+    form.EditKey->setText(QStringLiteral("pf&&ab"));
+    QTest::keyClick(form.EditKey, Qt::Key_F6);
+    EXPECT_EQ(form.EditKey->text(), QStringLiteral("за&&ab"));
+    EXPECT_EQ(fixed.nextSwitches(), 1);
+    setKeyboardLayout(nullptr);
     form.HeaderClick(1); // back to ascending
 
     // Saved to the three databases the dialog offers.

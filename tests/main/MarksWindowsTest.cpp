@@ -151,14 +151,15 @@ TEST_F(MarksWindowsTest, TheMaskTakesTypedValuesButNotInProtectedColumns) {
     // F6 retypes the value as typed in the other keyboard layout and switches
     // the system to its next layout.
     form.StrgMask->FocusCell(1, 1);
-    QTest::keyClicks(form.VarEdit, QStringLiteral("ghbdtn"));
+    QTest::keyClicks(form.VarEdit, QStringLiteral("ghbdtn&&ab"));
     auto layout = std::make_unique<FixedKeyboardLayout>(KeyboardLayout::usEnglish);
     const FixedKeyboardLayout &fixed = *layout;
     setKeyboardLayout(std::move(layout));
     QTest::keyClick(form.VarEdit, Qt::Key_F6);
     EXPECT_EQ(fixed.nextSwitches(), 1);
     setKeyboardLayout(nullptr);
-    EXPECT_EQ(form.StrgMask->Cells(1, 1), QStringLiteral("привет"));
+    // "&&" with the two characters after it stays as typed.
+    EXPECT_EQ(form.StrgMask->Cells(1, 1), QStringLiteral("привет&&ab"));
 
     // The menu button of a menu column needs the value choice.
     form.StrgMask->FocusCell(2, 1);
@@ -181,7 +182,8 @@ TEST_F(MarksWindowsTest, TheMaskTakesTypedValuesButNotInProtectedColumns) {
     form.StrgMask->FocusCell(1, 1);
     QTest::keyClicks(form.VarEdit, QStringLiteral("Z"));
     EXPECT_EQ(form.VarEdit->text(), QString());
-    EXPECT_EQ(form.StrgMask->Cells(1, 1), QStringLiteral("привет"));
+    // "&&" with the two characters after it stays as typed.
+    EXPECT_EQ(form.StrgMask->Cells(1, 1), QStringLiteral("привет&&ab"));
 
     const std::vector<std::string> values = form.Values(form.StrgMask);
     ASSERT_EQ(values.size(), 4u);
