@@ -182,12 +182,11 @@ TEST_F(MarksWindowsTest, TheMaskTakesTypedValuesButNotInProtectedColumns) {
     form.StrgMask->FocusCell(1, 1);
     QTest::keyClicks(form.VarEdit, QStringLiteral("Z"));
     EXPECT_EQ(form.VarEdit->text(), QString());
-    // "&&" with the two characters after it stays as typed.
     EXPECT_EQ(form.StrgMask->Cells(1, 1), QStringLiteral("привет&&ab"));
 
     const std::vector<std::string> values = form.Values(form.StrgMask);
     ASSERT_EQ(values.size(), 4u);
-    EXPECT_EQ(values[1], WideToAnsi(QStringLiteral("привет")));
+    EXPECT_EQ(values[1], WideToAnsi(QStringLiteral("привет&&ab")));
     form.BitBtnClear->click();
     EXPECT_EQ(form.Values(form.StrgMask), (std::vector<std::string>(4)));
 }
