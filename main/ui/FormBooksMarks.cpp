@@ -34,10 +34,13 @@
 #include <array>
 
 // Watches the mouse presses on the pane grids and hands clicks in the mark
-// column of a data row to the window; the grids' own handling goes on. The
-// second press of a double click reaches the grid as the double click: it
-// toggles too, except in the link table and the right term list, whose double
-// click has its own meaning and leaves the mark as the first press set it.
+// column of a data row to the window; the grids' own handling of the left
+// button goes on. The second press of a double click reaches the grid as the
+// double click: it toggles too, except in the link table and the right term
+// list, whose double click has its own meaning and leaves the mark as the
+// first press set it. Only the left button moves a pane grid's current cell:
+// a press or double click of another button makes the pane active and goes
+// no further, so it neither selects a row nor refills the link pane.
 class TMarksWidgets : public QObject {
 public:
     explicit TMarksWidgets(TFormBooks *form) : QObject(form), form_(form) {
@@ -51,17 +54,19 @@ protected:
         if (event->type() != QEvent::MouseButtonPress && !doubleClick)
             return false;
         const auto *mouse = static_cast<QMouseEvent *>(event);
+        const bool left = mouse->button() == Qt::LeftButton;
         for (TMyAdvStringGrid *grid : grids()) {
             if (watched != grid->viewport())
                 continue;
-            if (doubleClick && (grid == form_->StrgTabLink || grid == form_->StrG2))
-                continue;
-            int column = -1, row = -1;
-            const QPoint pos = mouse->position().toPoint();
-            grid->MouseToCell(pos.x(), pos.y(), column, row);
-            if (!form_->MarkMouseDownAttached(grid))
-                continue;
-            form_->MarkGridMouseDown(grid, mouse->button() == Qt::LeftButton, column, row);
+            const bool ownDoubleClick =
+                doubleClick && (grid == form_->StrgTabLink || grid == form_->StrG2);
+            if (!ownDoubleClick && form_->MarkMouseDownAttached(grid)) {
+                int column = -1, row = -1;
+                const QPoint pos = mouse->position().toPoint();
+                grid->MouseToCell(pos.x(), pos.y(), column, row);
+                form_->MarkGridMouseDown(grid, left, column, row);
+            }
+            return !left;
         }
         return false;
     }

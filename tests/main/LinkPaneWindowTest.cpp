@@ -96,6 +96,64 @@ TEST_F(LinkPaneWindow, HoldingTheArrowKeyRefillsOnceForTheRowWhereItStops) {
     EXPECT_FALSE(form_->StrgLink->Cells(1, 1).isEmpty());
 }
 
+// Only the left button moves the current row of a pane grid: a press of the
+// right or the middle button, single or double, on another row makes the pane
+// active and leaves the row, and with it the link pane, as they were.
+TEST_F(LinkPaneWindow, OnlyTheLeftButtonSelectsAnotherRow) {
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    form_->resize(1000, 640);
+    showDisciplines();
+    TBooksState &state = form_->State();
+    struct Press {
+        const char *name;
+        Qt::MouseButton button;
+        bool twice;
+        int row; // the current row after the press
+        bool refill;
+    };
+    const Press presses[] = {{"left", Qt::LeftButton, false, 3, true},
+                             {"left double", Qt::LeftButton, true, 3, true},
+                             {"right", Qt::RightButton, false, 1, false},
+                             {"right double", Qt::RightButton, true, 1, false},
+                             {"middle", Qt::MiddleButton, false, 1, false},
+                             {"middle double", Qt::MiddleButton, true, 1, false}};
+    for (const Press &press : presses) {
+        SCOPED_TRACE(press.name);
+        form_->StrG1->FocusCell(2, 2);
+        selectAndWait(1);
+        ASSERT_FALSE(form_->StrgLink->Cells(1, 1).isEmpty());
+        form_->ActivatePaneColours(kRightPane);
+        const QPoint at = form_->StrG1->CellRect(2, 3).center();
+        if (press.twice)
+            DoubleClickAt(form_->StrG1->viewport(), at, press.button);
+        else
+            QTest::mouseClick(form_->StrG1->viewport(), press.button, {}, at);
+        EXPECT_EQ(form_->StrG1->Row(), press.row);
+        EXPECT_EQ(form_->TimerScroll->isActive(), press.refill);
+        // A selection empties the link pane at once.
+        EXPECT_EQ(form_->StrgLink->Cells(1, 1).isEmpty(), press.refill);
+        EXPECT_EQ(state.ActivePane, kLeftPane);
+        ASSERT_TRUE(linkRefillEnded());
+    }
+
+    // The link pane's and the right pane's grids keep their row the same way.
+    for (TMyAdvStringGrid *grid : {form_->StrgLink, form_->StrgTab2}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_TRUE(grid->isVisible());
+        ASSERT_GE(grid->RowCount(), 3);
+        grid->FocusCell(1, 1);
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            const QPoint at = grid->CellRect(1, 2).center();
+            QTest::mouseClick(grid->viewport(), button, {}, at);
+            DoubleClickAt(grid->viewport(), at, button);
+            EXPECT_EQ(grid->Row(), 1);
+        }
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 2).center());
+        EXPECT_EQ(grid->Row(), 2);
+    }
+}
+
 TEST_F(LinkPaneWindow, ContingentsOfADisciplineWithTheirTotals) {
     data_.setIni("MAIN", "NameLinkStart", "VUZ");
     data_.setIni("MAIN", "Scalable", "0");
