@@ -150,13 +150,6 @@ TSpecialJob SpecialJobOf(const std::string &jobName, const TSpecialJobNames &nam
     return TSpecialJob::None;
 }
 
-std::string AcademicYears(const QDate &day, const std::string &halfYearCode) {
-    const int y = day.year();
-    if (halfYearCode == "0")
-        return std::to_string(y) + "/" + std::to_string(y + 1);
-    return std::to_string(y - 1) + "/" + std::to_string(y);
-}
-
 std::string TLinkValueParameter::Field991() const {
     return Pair + "^W" + W + "^!" + Bang + "^/" + Slash + "^|" + Bar + "^+" + Plus + "^=" + Equal +
            "^_" + Under + "^?" + Quest + "^[" + Open + "^]" + Close;

@@ -76,10 +76,6 @@ struct TSpecialJobNames {
 // regard to case with the names as the settings give them (".gbl" appended).
 TSpecialJob SpecialJobOf(const std::string &jobName, const TSpecialJobNames &names);
 
-// Two years joined by "/": Y/(Y+1) in the autumn half-year (code "0"),
-// otherwise (Y-1)/Y.
-std::string AcademicYears(const QDate &day, const std::string &halfYearCode);
-
 // The parameter of a link-value replacement taken apart.
 struct TLinkValueParameter {
     // "^" code old value "^" code new value.

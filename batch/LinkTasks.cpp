@@ -16,6 +16,7 @@
 #include "main/WorkstationSettings.h"
 #include "server/Commands.h"
 #include "services/OperationLog.h"
+#include "services/SearchHelpers.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -105,8 +105,8 @@ private:
 
 class TMoveCommand {
 public:
-    TMoveCommand(TBooksState &state, TMoveHost &host, const TMoveView &view)
-        : state_(state), host_(host), view_(view), settings_(state.Settings) {}
+    TMoveCommand(TBooksState &state, TMoveHost &host, const TMoveView &view, const QDate &today)
+        : state_(state), host_(host), view_(view), today_(today), settings_(state.Settings) {}
 
     bool Run();
 
@@ -142,6 +142,7 @@ private:
     TBooksState &state_;
     TMoveHost &host_;
     const TMoveView &view_;
+    const QDate today_;
     TWorkstationSettings &settings_;
 
     std::string formatFile_;
@@ -564,7 +565,7 @@ void TMoveCommand::offerRecompute() {
         // window let the panes' timers and handlers move it meanwhile.
         state_.CurrentPane = kRightPane;
         const TLinkCorrectionEnd end = engine->RunLinkCorrection(
-            693, state_.BatchActualization, AcademicYearOf(QDate::currentDate()), {}, list,
+            693, state_.BatchActualization, AcademicYears(today_, state_.HalfYearCode), {}, list,
             settings_.Text(Key("DefaultModeSpec")), false, recomputed);
         for (int i = 0; i < recomputed.Count(); ++i) {
             if (end.Interrupted && i == 0)
@@ -698,17 +699,12 @@ void TMoveCommand::finish() {
 
 } // namespace
 
-bool MoveMarkedRecords(TBooksState &state, TMoveHost &host, const TMoveView &view) {
-    TMoveCommand command(state, host, view);
+bool MoveMarkedRecords(TBooksState &state, TMoveHost &host, const TMoveView &view,
+                       const QDate &today) {
+    TMoveCommand command(state, host, view, today);
     return command.Run();
 }
 
 std::string MoveJobText(const TStringList &job) {
     return "!" + EncodeLineBreaks(job.Join("\r\n"));
-}
-
-std::string AcademicYearOf(const QDate &day) {
-    const int year = day.year();
-    return day.month() >= 9 ? std::to_string(year) + "/" + std::to_string(year + 1)
-                            : std::to_string(year - 1) + "/" + std::to_string(year);
 }

@@ -64,13 +64,12 @@ public:
     virtual void ActivateTargetPane() = 0;
 };
 
-// Runs the command. Returns true when the job was sent.
-bool MoveMarkedRecords(TBooksState &state, TMoveHost &host, const TMoveView &view);
+// Runs the command. Returns true when the job was sent. The recomputation of
+// the provision values takes its academic year from `today` and the state's
+// half-year code, as the batch recomputations do.
+bool MoveMarkedRecords(TBooksState &state, TMoveHost &host, const TMoveView &view,
+                       const QDate &today = QDate::currentDate());
 
 // The move job as the command sends it: "!" and the job's lines joined by
 // CR LF (none after the last), line breaks encoded as bytes 0x1F and 0x1E.
 std::string MoveJobText(const TStringList &job);
-
-// The academic year of the provision values for the day: "2026/2027" from
-// September to December 2026, "2025/2026" from January to August 2026.
-std::string AcademicYearOf(const QDate &day);

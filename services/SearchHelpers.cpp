@@ -115,6 +115,13 @@ std::string GetHalfYearCode(const QDate &today) {
     return day >= autumn ? "0" : "9";
 }
 
+std::string AcademicYears(const QDate &day, const std::string &halfYearCode) {
+    const int y = day.year();
+    if (halfYearCode == "0")
+        return std::to_string(y) + "/" + std::to_string(y + 1);
+    return std::to_string(y - 1) + "/" + std::to_string(y);
+}
+
 TTaskParams ParseTaskParams(std::string_view line) {
     TTaskParams params;
     const std::pair<std::string_view, std::string *> names[] = {{"TASK=", &params.Task},

@@ -55,6 +55,11 @@ RecDbnMfn HitDatabase(const TStringList &hits, const TStringList &databases, int
 std::string GetHalfYearCode();
 std::string GetHalfYearCode(const QDate &today);
 
+// The academic year of the book-provision values, two years joined by "/":
+// Y/(Y+1) in the autumn half-year (code "0"), otherwise (Y-1)/Y, Y being the
+// day's year. Every recomputation of the provision field takes it from here.
+std::string AcademicYears(const QDate &day, const std::string &halfYearCode);
+
 // The parameters of a follow-up task line, read strictly: the line is cut at
 // every "%", and a parameter is a part that begins with its name ("TASK=",
 // "DBN=", "QUERY=", "V991=", "MFN=", case counts); its value is the rest of the

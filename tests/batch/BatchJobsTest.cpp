@@ -85,11 +85,6 @@ TEST(BatchJobsTest, SpecialJobsAreFoundByNameWhateverTheCase) {
     EXPECT_EQ(SpecialJobOf("Update694.gbl", names), TSpecialJob::None);
 }
 
-TEST(BatchJobsTest, AcademicYearsFollowTheHalfYear) {
-    EXPECT_EQ(AcademicYears(QDate(2026, 10, 1), "0"), "2026/2027");
-    EXPECT_EQ(AcademicYears(QDate(2026, 3, 1), "1"), "2025/2026");
-}
-
 TEST(BatchJobsTest, LinkValueParameterNeedsExactlyOnePair) {
     TLinkValueParameter p;
     EXPECT_EQ(SplitLinkValueParameter("", p), 1);

@@ -1,9 +1,8 @@
-// The global-correction engine's follow-up merging and job statements, and
-// the move command's academic year, without a server.
+// The global-correction engine's follow-up merging and job statements,
+// without a server.
 #include "common/RecordList.h"
 #include "format/FormatRunner.h"
 #include "main/GlobalCorrection.h"
-#include "main/LinkContingents.h"
 
 #include "tests/main/Lines.h"
 
@@ -483,12 +482,4 @@ TEST(FollowUpTasks, FieldValuesBecomeStatementsAfterLineZero) {
     EXPECT_EQ(unchanged.Count(), 6);
     EXPECT_EQ(InlineJobText(linesOf({"0", "DEL"})), "!0\x1F\x1E"
                                                     "DEL\x1F\x1E");
-}
-
-TEST(MoveCommandNames, AcademicYearFollowsTheMonth) {
-    EXPECT_EQ(AcademicYearOf(QDate(2026, 9, 1)), "2026/2027");
-    EXPECT_EQ(AcademicYearOf(QDate(2026, 12, 31)), "2026/2027");
-    // January belongs to the year that began in September, whatever the half-year.
-    EXPECT_EQ(AcademicYearOf(QDate(2027, 1, 15)), "2026/2027");
-    EXPECT_EQ(AcademicYearOf(QDate(2027, 8, 31)), "2026/2027");
 }

@@ -103,7 +103,8 @@ protected:
             state_.Marks[kRightPane].MarkedMfns.Add(mfn);
         host_.engine = &engine_;
     }
-    bool run() { return MoveMarkedRecords(state_, host_, view_); }
+    // The move runs on a fixed day.
+    bool run() { return MoveMarkedRecords(state_, host_, view_, QDate(2026, 12, 15)); }
 
     std::vector<std::string> links(int mfn) { return fieldTexts("KVCAT", mfn, 691); }
 
@@ -125,6 +126,8 @@ TEST(MoveJobText, LinesJoinedByLineBreaksWithNoneAfterTheLast) {
 TEST_F(MoveTest, TwoContingentsIntoThreeTextbooks) {
     start();
     prepare("LinkKont", {"[MAIN]", "DefaultModeSpec=spec"});
+    // A passed DatFinOs: the spring half-year in December.
+    state_.HalfYearCode = "9";
     std::vector<std::vector<std::string>> before;
     for (int mfn = 5; mfn <= 8; ++mfn)
         before.push_back(links(mfn));
@@ -155,7 +158,8 @@ TEST_F(MoveTest, TwoContingentsIntoThreeTextbooks) {
     EXPECT_EQ(engine_.calls, 1);
     EXPECT_EQ(engine_.tag, 693);
     EXPECT_TRUE(engine_.actualize);
-    EXPECT_EQ(engine_.years, AcademicYearOf(QDate::currentDate()));
+    // The academic year follows the half-year code, as in the batch recomputations.
+    EXPECT_EQ(engine_.years, "2025/2026");
     EXPECT_EQ(engine_.mfns, linesOf({"5", "6", "7"}));
     EXPECT_EQ(engine_.modeSpec, "spec");
     EXPECT_FALSE(engine_.collect);

@@ -199,6 +199,15 @@ TEST(SearchHelpers, HalfYearCodeAroundItsBounds) {
     WorkstationIni().SetStrings(TStringList());
 }
 
+// The half-year code, not the month, decides: a spring code in December
+// (a passed DatFinOs) and an autumn code in January (an autumn extended by it).
+TEST(SearchHelpers, AcademicYearsFollowTheHalfYear) {
+    EXPECT_EQ(AcademicYears(QDate(2026, 10, 1), "0"), "2026/2027");
+    EXPECT_EQ(AcademicYears(QDate(2026, 3, 1), "1"), "2025/2026");
+    EXPECT_EQ(AcademicYears(QDate(2026, 12, 15), "9"), "2025/2026");
+    EXPECT_EQ(AcademicYears(QDate(2027, 1, 15), "0"), "2027/2028");
+}
+
 TEST(SearchHelpers, TaskParameters) {
     TTaskParams p = ParseTaskParams("TASK=Link%DBN=X%");
     EXPECT_EQ(p.Task, "Link");
