@@ -121,7 +121,6 @@ TFormShowTab::TFormShowTab(TBooksState &state, QWidget *parent) : QDialog(parent
 
     localizeForm(this);
     StringGrid1->setColumnWidth(0, 0);
-    SaveFolder = WorkFolder();
 
     connect(RadioGroup1Item0, &QRadioButton::clicked, this, &TFormShowTab::RadioGroup1Click);
     connect(RadioGroup1Item1, &QRadioButton::clicked, this, &TFormShowTab::RadioGroup1Click);
@@ -286,12 +285,14 @@ void TFormShowTab::BitBtnSaveClick() {
                   : QStringList{QStringLiteral("Сохранение файла в виде списка txt (*.txt)"),
                                 QStringLiteral("Сохранение файла в виде xls (*.xls)")};
     QString selected = filters.first();
+    // The work folder is read here, not when the window is made: that is
+    // before the login brings the workstation ini that sets it.
+    const QString folder = SaveFolder.isEmpty() ? WorkFolder() : SaveFolder;
     const QString chosen = FileDialog::getSaveFileName(
         this,
         tableView ? QStringLiteral("Сохранение файла в виде xls, csv, txt, html")
                   : QStringLiteral("Сохранение файла в виде таблицы/списка"),
-        SaveFolder, filters.join(QStringLiteral(";;")), &selected,
-        QFileDialog::DontConfirmOverwrite);
+        folder, filters.join(QStringLiteral(";;")), &selected, QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return;
     SaveFolder = QFileInfo(chosen).absolutePath();

@@ -72,7 +72,8 @@ public:
     // The whole text of a clipped cell under the mouse as the grid's hint.
     void StringGrid1MouseMove(int x, int y);
 
-    // The first folder of the next save dialog.
+    // The first folder of the next save dialog: the folder of the last chosen
+    // file; empty until then, when the dialog starts in the work folder.
     QString SaveFolder;
 
 protected:

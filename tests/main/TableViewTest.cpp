@@ -326,6 +326,27 @@ TEST_F(TableViewWindow, LinkPaneCopiedAsListAndAs691TableAndSavedInEveryForm) {
     }
 }
 
+// The first save dialog starts in the work folder the login's workstation
+// ini sets (the window is made before it); the next in the chosen file's folder.
+TEST_F(TableViewWindow, SaveDialogStartsInTheWorkFolderThenInTheLastChosen) {
+    QTemporaryDir work;
+    data_.setIni(QStringLiteral("Main"), QStringLiteral("Workdir"), work.path());
+    fillLinkPane();
+    form_->ToolButtonBuf->click();
+    ASSERT_TRUE(FormShowTab->isVisible());
+    const QString text =
+        save(QStringLiteral("s"), QStringLiteral("Сохранение файла в виде списка txt (*.txt)"));
+    ASSERT_TRUE(QFile::exists(text + QStringLiteral(".txt")));
+    FileDialog::setNextFileName({}); // cancelled
+    FormShowTab->BitBtnSave->click();
+
+    ASSERT_EQ(FileDialog::shown().size(), 2);
+    const auto folder = [](const QString &path) { return QDir::cleanPath(path).toStdString(); };
+    EXPECT_EQ(folder(FileDialog::shown()[0].dir), folder(work.path()));
+    EXPECT_EQ(folder(FileDialog::shown()[1].dir), folder(dir_.path()));
+    FormShowTab->close();
+}
+
 // The window stays open while the user chooses another discipline: its list,
 // its tables and their titles are those of the discipline the link pane shows.
 TEST_F(TableViewWindow, FollowsTheDisciplineTheLinkPaneShows) {
