@@ -205,6 +205,42 @@ TEST_F(ValueChoiceTest, MenuTreeAndMemoPages) {
     EXPECT_EQ(form_->AdvMemo->toPlainText(), QStringLiteral("^aX^cY"));
 }
 
+// A line break typed after the memo's last value only ends that line: OK
+// joins no empty value for it. A second one leaves an empty last line, which
+// is a value, as an empty line between two values is.
+TEST_F(ValueChoiceTest, MemoOkJoinsNoValueForTheLineBreakAfterTheLast) {
+    struct Case {
+        std::string format;
+        std::string value;
+        int enters; // typed at the end of the memo
+        QString joined;
+    };
+    const Case cases[] = {
+        {"R; ", "a; b", 0, "a; b"},
+        {"R; ", "a; b", 1, "a; b"},
+        {"L^abc", "^aX^bY", 1, "^aX^bY"},
+        {"D<|>", "<a><b>", 1, "<a><b>"},
+        {"R; ", "a; b", 2, "a; b; "},
+    };
+    form_->AllowMultiple = true;
+    for (const Case &c : cases) {
+        form_->ResultFormat = c.format;
+        form_->AdvMemo->setPlainText(QString::fromStdString(c.value));
+        open(4, "");
+        form_->AdvMemo->moveCursor(QTextCursor::End);
+        for (int i = 0; i < c.enters; ++i)
+            QTest::keyClick(form_->AdvMemo, Qt::Key_Return);
+        form_->OKBitBtnClick();
+        EXPECT_EQ(form_->AdvMemo->toPlainText(), c.joined) << c.format << " " << c.enters;
+    }
+    form_->ResultFormat = "R; ";
+    form_->AdvMemo->setPlainText(QStringLiteral("a\n\nb\n"));
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->AdvMemo->toPlainText(), QStringLiteral("a; ; b"));
+    form_->AllowMultiple = false;
+    form_->ResultFormat.clear();
+}
+
 // The key column in the alphabet's order (Ё right after Е, without regard
 // to case), which the search follows; a text its column cuts shows whole as
 // the hint of the menu grid and of the term grid, a text that fits none.

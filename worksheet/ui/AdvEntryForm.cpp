@@ -722,8 +722,13 @@ void TAdvEntryForm::prepareMemoPage() {
 std::string TAdvEntryForm::JoinMemo(const QString &text, const std::string &resultFormat) {
     if (text.isEmpty() || resultFormat.empty())
         return text.toStdString();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // A line break after the last value only ends that line: the empty piece
+    // after it is no value. Empty lines before it are values.
+    if (lines.size() > 1 && lines.back().isEmpty())
+        lines.removeLast();
     std::vector<std::string> values;
-    for (const QString &line : text.split(QLatin1Char('\n')))
+    for (const QString &line : lines)
         values.push_back(line.toStdString());
     return JoinByResultFormat(values, resultFormat);
 }
