@@ -438,8 +438,12 @@ void TFormForTree::showEvent(QShowEvent *event) {
     if (CurriculumTreesLoaded)
         return;
     const bool access = state_.Settings.On(Key("AccessCorr"));
+    // The lists are filled as at the first show: names first, and the
+    // specialities (not the directions) with the switch down.
     for (bool &codeFirst : codeFirst_)
         codeFirst = false;
+    SpecialityMode = true;
+    SpeedButtonSpec->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     for (QPushButton *button : {BitBtnMoveFak, BitBtnMoveDisc, BitBtnMoveKaf, BitBtnMoveSpec})
         refillList(button);
     const std::string db = state_.Settings.Text(Key("NameVUZ"));

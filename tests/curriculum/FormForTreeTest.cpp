@@ -980,6 +980,18 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     EXPECT_NE(form_->ListBoxSpec->item(0)->text(), speciality);
     QTest::mouseClick(form_->SpeedButtonSpec, Qt::LeftButton);
     EXPECT_EQ(form_->ListBoxSpec->item(0)->text(), speciality);
+    // A show that reads the trees again fills the lists as the first one did:
+    // names first, and specialities with the switch down under the ini's heading.
+    QTest::mouseClick(form_->SpeedButtonSpec, Qt::LeftButton);
+    ASSERT_FALSE(form_->SpecialityMode);
+    form_->hide();
+    form_->CurriculumTreesLoaded = false;
+    form_->show();
+    EXPECT_TRUE(form_->SpecialityMode);
+    EXPECT_TRUE(form_->SpeedButtonSpec->isChecked());
+    EXPECT_EQ(form_->PanelHeadSpec->text(), "Специальность/Профиль");
+    EXPECT_EQ(form_->ListBoxSpec->item(0)->text(), speciality);
+    EXPECT_EQ(faculties->item(0)->text(), "Факультет информационных технологий (ФИТ)");
 
     // F6 retypes the search text in the other layout and switches the system
     // to its next layout.
