@@ -216,11 +216,11 @@ TEST_F(ValueChoiceTest, MemoOkJoinsNoValueForTheLineBreakAfterTheLast) {
         QString joined;
     };
     const Case cases[] = {
-        {"R; ", "a; b", 0, "a; b"},
-        {"R; ", "a; b", 1, "a; b"},
-        {"L^abc", "^aX^bY", 1, "^aX^bY"},
-        {"D<|>", "<a><b>", 1, "<a><b>"},
-        {"R; ", "a; b", 2, "a; b; "},
+        {"R; ", "a; b", 0, "a; b"},       // as opened
+        {"R; ", "a; b", 1, "a; b"},       // no trailing separator
+        {"L^abc", "^aX^bY", 1, "^aX^bY"}, // no empty subfield c
+        {"D<|>", "<a><b>", 1, "<a><b>"},  // no empty pair
+        {"R; ", "a; b", 2, "a; b; "},     // an empty last line is a value
     };
     form_->AllowMultiple = true;
     for (const Case &c : cases) {
