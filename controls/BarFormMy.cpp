@@ -28,7 +28,10 @@ void TBarFormMy::showEvent(QShowEvent *event) {
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    // The last code stays, selected as the edit takes the focus, so Enter
+    // gives it back and a new scan replaces it instead of joining it.
     BarEdit->setFocus();
+    BarEdit->selectAll();
     QDialog::showEvent(event);
 }
 

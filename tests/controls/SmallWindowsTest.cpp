@@ -301,6 +301,12 @@ TEST(BarcodeEntry, EnterAcceptsEscapeEmptiesAndCancels) {
     EXPECT_EQ(edit->text(), "4600000123457");
     my.open(); // the main program's edition keeps the last code
     EXPECT_EQ(edit->text(), "4600000123457");
+    QTest::keyClick(edit, Qt::Key_Return); // Enter alone gives it back
+    EXPECT_EQ(my.result(), QDialog::Accepted);
+    EXPECT_EQ(edit->text(), "4600000123457");
+    my.open(); // a new scan replaces the kept code
+    QTest::keyClicks(edit, "4600000999993");
+    EXPECT_EQ(edit->text(), "4600000999993");
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(my.result(), QDialog::Rejected);
     EXPECT_TRUE(edit->text().isEmpty());
