@@ -68,6 +68,17 @@ TStringList specLines(const std::string &answerLine) {
     return lines;
 }
 
+// Whether a book is methodical literature: a kind code of field 900 holds
+// "21". Only the trace shows it, so only a traced walk asks.
+bool specMethodical(const std::string &database, int mfn) {
+    TStringList answer;
+    return RequestFormatRecord(database, mfn,
+                               "if s( &unifor('Av900^c#1'),' '&unifor('Av900^2#1')' ',"
+                               "&unifor('Av900^3#1'),' '&unifor('Av900^4#1')):'21' then '1' fi",
+                               answer) == 1 &&
+           answer.Count() > 1 && answer[0] == "0" && answer[1] == "1";
+}
+
 // The MFN list in the form the multi-record format request takes: the count
 // line, then the MFNs without duplicates in case-insensitive text order.
 TStringList specMfnList(const std::set<int> &mfns) {
@@ -447,7 +458,9 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
             RequestFormatRecord(args.Database, mfn, "if p(v699) and v699^u: '0'  then else '1' fi",
                                 answer) == 1 &&
             answer.Count() > 1 && answer[0] == "0" && answer[1] == "1";
-        trace("MFN: " + std::to_string(mfn) + ": " + hits[i] + (original ? "" : " - аналог"));
+        if (tracing)
+            trace("MFN: " + std::to_string(mfn) + ": " + hits[i] + (original ? "" : " - аналог") +
+                  (specMethodical(args.Database, mfn) ? " - методич" : ""));
         if (original) {
             all.insert(mfn);
             nonAnalogue.insert(mfn);

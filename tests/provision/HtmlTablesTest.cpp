@@ -14,6 +14,7 @@
 #include "tests/server/TestPeer.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <cstring>
 #include <functional>
@@ -580,6 +581,58 @@ TEST_F(SpecTablesTest, StopDuringTheThirdSpecialityKeepsThreeSpecialities) {
     EXPECT_EQ(text.find("<td>4</td>"), std::string::npos);
     EXPECT_EQ(progress.steps, 3);
     EXPECT_EQ(stop, 0);
+}
+
+// With [Main] show_glob_task on, the walk leaves its trace in TabSpec.pft of
+// the work folder: every hit of a row with the filter's result, an analogue
+// or methodical textbook marked. The methodical check serves the trace alone,
+// so an untraced build never asks it.
+TEST_F(SpecTablesTest, TraceFollowsEachRowsBooks) {
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    WorkstationIni().WriteString("Main", "Workdir", WideToAnsi(work.path()) + "/");
+    const auto restore = qScopeGuard([] { WorkstationIni().SetStrings({}); });
+    // A methodical textbook (kind code 21), a plain one, and one of the spring
+    // half-year: a hit that the autumn filter leaves out.
+    const std::string m = std::to_string(add("KVCAT", {{920, "PAZK"},
+                                                       {691, discipline("Д/О", 1, "01.01")},
+                                                       {900, "^221"},
+                                                       {910, "^aU^13"},
+                                                       {910, "^aU^15"}}));
+    const std::string p = std::to_string(
+        add("KVCAT", {{920, "PAZK"}, {691, discipline("Д/О", 1, "01.01")}, {910, "^aU^12"}}));
+    const std::string s = std::to_string(
+        add("KVCAT", {{920, "PAZK"}, {691, discipline("Д/О", 2, "01.01")}, {910, "^aU^14"}}));
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
+    args.Title = ansi("Раздел 1.1");
+    const QString traceFile = work.filePath(QStringLiteral("TabSpec.pft"));
+
+    ASSERT_TRUE(build(kSpecTableSection11).Written);
+    EXPECT_FALSE(server_.logText().contains(QStringLiteral("Av900")));
+    EXPECT_FALSE(QFile::exists(traceFile));
+
+    state.Settings.SetOn(Key("show_glob_task"), true);
+    const struct {
+        int mode;
+        std::vector<std::string> lines; // in this order, other lines between them
+    } cases[] = {
+        {kSpecTableSection11,
+         {"Данные для специальности 01.01", "MFN: " + m + ": 1 - методич", "MFN: " + p + ": 1",
+          "MFN: " + s + ":  - нет", "Дисциплина на вывод Т01", "MFN: " + m + ": 1 - методич"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(build(c.mode).Written);
+        TStringList trace;
+        ASSERT_TRUE(trace.LoadFromFile(WideToAnsi(traceFile)));
+        int at = 0;
+        for (const std::string &line : c.lines) {
+            while (at < trace.Count() && trace[at] != ansi(line))
+                ++at;
+            ASSERT_LT(at, trace.Count()) << line << "\n" << AnsiToUtf8Text(trace.Text());
+            ++at;
+        }
+    }
 }
 
 TEST_F(SpecTablesTest, NoSpecialityWritesNoPage) {
