@@ -486,6 +486,8 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     }
     trace("Экземпляры по формату: " + marked);
     std::map<int, std::string> markedFirst, plainFirst;
+    // For the trace: each book's last marker line and the copies up to that book.
+    std::map<int, std::pair<std::string, long long>> markedSoFar;
     long long copies = 0, plainCopies = 0;
     TStringList answer;
     if (RequestFormatRecords(args.Database, allList, "!" + marked, answer) == 1 &&
@@ -495,6 +497,9 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
             for (const auto &line : lines)
                 copies += StrToIntOrZero(line.text);
             markedFirst[answer.Objects(a)] = lines.IsEmpty() ? "0" : lines[0];
+            if (tracing)
+                markedSoFar[answer.Objects(a)] = {lines.IsEmpty() ? "0" : lines[lines.Count() - 1],
+                                                  copies};
         }
     // A format sent without "!" is read as code page 1251.
     if (RequestFormatRecords(args.Database, allList, Utf8ToAnsiText(plain), answer) == 1 &&
@@ -504,8 +509,13 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
             const std::string first = lines.IsEmpty() ? "0" : lines[0];
             plainCopies += StrToIntOrZero(first);
             plainFirst[answer.Objects(a)] = first;
-            trace("MFN: " + std::to_string(answer.Objects(a)) + "-" + first + "-" +
-                  markedFirst[answer.Objects(a)] + "-" + std::to_string(copies));
+            if (tracing) {
+                const auto soFar = markedSoFar.find(answer.Objects(a));
+                const bool known = soFar != markedSoFar.end();
+                trace("MFN: " + std::to_string(answer.Objects(a)) + "-" + first + "-" +
+                      (known ? soFar->second.first : "0") + "-" +
+                      std::to_string(known ? soFar->second.second : 0));
+            }
         }
     row.Copies = std::to_string(copies);
     row.PlainCopies = std::to_string(plainCopies);

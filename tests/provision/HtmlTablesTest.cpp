@@ -11,6 +11,7 @@
 #include "provision/ReportQuery.h"
 
 #include "server/Login.h"
+#include "server/ServerFiles.h"
 #include "tests/server/TestPeer.h"
 
 #include <QFile>
@@ -585,7 +586,8 @@ TEST_F(SpecTablesTest, StopDuringTheThirdSpecialityKeepsThreeSpecialities) {
 
 // With [Main] show_glob_task on, the walk leaves its trace in TabSpec.pft of
 // the work folder: every hit of a row with the filter's result, an analogue
-// or methodical textbook marked. The methodical check serves the trace alone,
+// or methodical textbook marked; every book's plain copies, last marker line
+// and the row's copies up to it. The methodical check serves the trace alone,
 // so an untraced build never asks it.
 TEST_F(SpecTablesTest, TraceFollowsEachRowsBooks) {
     QTemporaryDir work;
@@ -605,6 +607,12 @@ TEST_F(SpecTablesTest, TraceFollowsEachRowsBooks) {
         add("KVCAT", {{920, "PAZK"}, {691, discipline("Д/О", 2, "01.01")}, {910, "^aU^14"}}));
     args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
     args.Title = ansi("Раздел 1.1");
+    // A copies format of one line per copy field: the first book gives 3 and 5.
+    TStringList copiesFormat, answer;
+    copiesFormat.Append(",(v910^1/)");
+    ASSERT_TRUE(ServerFileWritten(
+        PutServerTextFile("10", "KVCAT", "TraceEkz.pft", copiesFormat, answer), answer));
+    state.Settings.SetText(Key("PftForEkzKMI"), "TraceEkz");
     const QString traceFile = work.filePath(QStringLiteral("TabSpec.pft"));
 
     ASSERT_TRUE(build(kSpecTableSection11).Written);
@@ -618,7 +626,8 @@ TEST_F(SpecTablesTest, TraceFollowsEachRowsBooks) {
     } cases[] = {
         {kSpecTableSection11,
          {"Данные для специальности 01.01", "MFN: " + m + ": 1 - методич", "MFN: " + p + ": 1",
-          "MFN: " + s + ":  - нет", "Дисциплина на вывод Т01", "MFN: " + m + ": 1 - методич"}},
+          "MFN: " + s + ":  - нет", "MFN: " + m + "-3-5-8", "MFN: " + p + "-2-2-10",
+          "Дисциплина на вывод Т01", "MFN: " + m + ": 1 - методич", "MFN: " + m + "-3-5-8"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
