@@ -530,11 +530,14 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
         TStringList found;
         std::set<int> fresh;
         trace("Отбор новых - " + rowQuery.Text() + " Формат: " + format);
-        if (SearchAllPortions(args.Database, rowQuery.UpperCased(), 0, 1, "!" + format, found) > 0)
-            for (int i = 2; i < found.Count(); ++i)
-                if (StrToIntOrZero(found[i]) == 1)
-                    fresh.insert(found.Objects(i));
-        trace("Отобрано: " + std::to_string(fresh.size()));
+        const int hits =
+            SearchAllPortions(args.Database, rowQuery.UpperCased(), 0, 1, "!" + format, found);
+        trace("Отобрано: " + std::to_string(std::max(hits, 0)));
+        for (int i = 2; hits > 0 && i < found.Count(); ++i)
+            if (StrToIntOrZero(found[i]) == 1) {
+                fresh.insert(found.Objects(i));
+                trace("MFN=" + std::to_string(found.Objects(i)) + "-" + found[i]);
+            }
         if (specHas(p, "^50")) {
             if (!fresh.empty())
                 row.New = std::to_string(fresh.size());
@@ -544,10 +547,14 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
             if (RequestFormatRecords(args.Database, specMfnList(fresh), Utf8ToAnsiText(newFormat),
                                      answer) == 1 &&
                 answer.Count() > 0 && answer[0] == "0") {
+                trace("ответов " + std::to_string(answer.Count() - 1));
                 long long sum = 0;
                 for (int a = 1; a < answer.Count(); ++a)
-                    for (const auto &line : specLines(answer[a]))
+                    for (const auto &line : specLines(answer[a])) {
                         sum += StrToIntOrZero(line.text);
+                        if (tracing)
+                            trace("MFN=" + std::to_string(answer.Objects(a)) + " - " + line.text);
+                    }
                 row.New = std::to_string(sum);
             }
         }

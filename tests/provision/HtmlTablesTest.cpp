@@ -587,8 +587,9 @@ TEST_F(SpecTablesTest, StopDuringTheThirdSpecialityKeepsThreeSpecialities) {
 // With [Main] show_glob_task on, the walk leaves its trace in TabSpec.pft of
 // the work folder: every hit of a row with the filter's result, an analogue
 // or methodical textbook marked; every book's plain copies, last marker line
-// and the row's copies up to it. The methodical check serves the trace alone,
-// so an untraced build never asks it.
+// and the row's copies up to it; the new editions' hits, titles and copy
+// lines. The methodical check serves the trace alone, so an untraced build
+// never asks it.
 TEST_F(SpecTablesTest, TraceFollowsEachRowsBooks) {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
@@ -627,7 +628,10 @@ TEST_F(SpecTablesTest, TraceFollowsEachRowsBooks) {
         {kSpecTableSection11,
          {"Данные для специальности 01.01", "MFN: " + m + ": 1 - методич", "MFN: " + p + ": 1",
           "MFN: " + s + ":  - нет", "MFN: " + m + "-3-5-8", "MFN: " + p + "-2-2-10",
-          "Дисциплина на вывод Т01", "MFN: " + m + ": 1 - методич", "MFN: " + m + "-3-5-8"}},
+          // The spring book is a hit of the new editions' search, but no new title.
+          "Отобрано: 3", "MFN=" + m + "-1", "MFN=" + p + "-1", "ответов 2", "MFN=" + m + " - 3",
+          "MFN=" + m + " - 5", "MFN=" + p + " - 2", "Дисциплина на вывод Т01",
+          "MFN: " + m + ": 1 - методич", "MFN: " + m + "-3-5-8", "Отобрано: 3"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
