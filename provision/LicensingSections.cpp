@@ -126,6 +126,9 @@ void BuildSpecBookList(TBooksState &state, const THtmlTableArgs &args,
             const auto plain = source.PlainCopies->find(book.Mfn);
             book.PlainCopies = plain == source.PlainCopies->end() ? "0" : plain->second;
         }
+        if (source.Trace)
+            source.Trace->Append(
+                Utf8ToAnsiText("MFN=" + std::to_string(book.Mfn) + "-" + book.Copies));
         std::string line;
         if (!electro.empty() && licFirstLine(args.Database, book.Mfn, electro, line) && line == "1")
             book.Electronic = 1;

@@ -12,10 +12,14 @@ struct TSpecBookSource {
     // First line of the copies format with and without the fund marker, per MFN.
     const std::map<int, std::string> *MarkedCopies = nullptr;
     const std::map<int, std::string> *PlainCopies = nullptr;
+    // Where each book's copies go as a code page 1251 trace line; none when
+    // the build is not traced.
+    TStringList *Trace = nullptr;
 };
 
 // Fills the row's book list (descriptions by the section's format, copies,
-// proportional copies when the data asks for them, electronic marks).
+// proportional copies when the data asks for them, electronic marks) and
+// traces each book's copies.
 void BuildSpecBookList(TBooksState &state, const THtmlTableArgs &args,
                        const TSpecTableOptions &options, const TSpecProvisionData &data,
                        const TSpecBookSource &source, TSpecRow &row);

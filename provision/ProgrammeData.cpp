@@ -521,8 +521,10 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     row.PlainCopies = std::to_string(plainCopies);
 
     if (isItem && (options.Mode == kSpecTableSection2 || options.Mode == kSpecTableSection4))
-        BuildSpecBookList(state, args, options, data,
-                          TSpecBookSource{&allList, &markedFirst, &plainFirst}, row);
+        BuildSpecBookList(
+            state, args, options, data,
+            TSpecBookSource{&allList, &markedFirst, &plainFirst, tracing ? &data.Trace : nullptr},
+            row);
 
     // New editions.
     if (options.Share) {

@@ -588,8 +588,9 @@ TEST_F(SpecTablesTest, StopDuringTheThirdSpecialityKeepsThreeSpecialities) {
 // the work folder: every hit of a row with the filter's result, an analogue
 // or methodical textbook marked; every book's plain copies, last marker line
 // and the row's copies up to it; the new editions' hits, titles and copy
-// lines. The methodical check serves the trace alone, so an untraced build
-// never asks it.
+// lines; in sections 2 and 4 the copies of each book of a discipline's list.
+// The methodical check serves the trace alone, so an untraced build never
+// asks it.
 TEST_F(SpecTablesTest, TraceFollowsEachRowsBooks) {
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
@@ -632,6 +633,13 @@ TEST_F(SpecTablesTest, TraceFollowsEachRowsBooks) {
           "Отобрано: 3", "MFN=" + m + "-1", "MFN=" + p + "-1", "ответов 2", "MFN=" + m + " - 3",
           "MFN=" + m + " - 5", "MFN=" + p + " - 2", "Дисциплина на вывод Т01",
           "MFN: " + m + ": 1 - методич", "MFN: " + m + "-3-5-8", "Отобрано: 3"}},
+        // A book list shows the first marker line of each book.
+        {kSpecTableSection4,
+         {"Дисциплина на вывод Т01", "MFN: " + m + "-3-5-8", "MFN: " + p + "-2-2-10",
+          "MFN=" + m + "-3", "MFN=" + p + "-2"}},
+        {kSpecTableSection2,
+         {"Дисциплина на вывод Т01", "MFN: " + p + "-2-2-10", "MFN=" + m + "-3",
+          "MFN=" + p + "-2"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
