@@ -38,13 +38,23 @@ TFormForTree *FormForTree = nullptr;
 
 namespace {
 
-// Leaving a search edit or releasing the mouse on a list empties the edit
-// without running the search.
+// Leaving a search edit for another control of the window, or releasing a
+// mouse button on its list, empties the edit without running the search. A
+// click into the edit itself keeps the text (it only moves the caret), and so
+// does the window losing activation or a popup opening over it.
 class SearchEditFilter : public QObject {
 public:
-    SearchEditFilter(QObject *parent, QLineEdit *edit) : QObject(parent), edit_(edit) {}
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonRelease) {
+    SearchEditFilter(QObject *parent, QLineEdit *edit, QWidget *listArea)
+        : QObject(parent), edit_(edit), listArea_(listArea) {}
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        bool empty = false;
+        if (event->type() == QEvent::FocusOut && watched == edit_) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            empty = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        } else if (event->type() == QEvent::MouseButtonRelease && watched == listArea_) {
+            empty = true;
+        }
+        if (empty) {
             const QSignalBlocker block(edit_);
             edit_->clear();
         }
@@ -53,6 +63,7 @@ public:
 
 private:
     QLineEdit *edit_;
+    QWidget *listArea_;
 };
 
 // A left double click on a tree's free area (no node under the mouse).
@@ -174,7 +185,7 @@ QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPu
     layout->addWidget(bottom);
     QLineEdit *target = edit;
     connect(edit, &QLineEdit::textChanged, this, [this, target] { KeyFakEditChange(target); });
-    auto *filter = new SearchEditFilter(this, edit);
+    auto *filter = new SearchEditFilter(this, edit, list->viewport());
     edit->installEventFilter(filter);
     list->viewport()->installEventFilter(filter);
     if (suffix == "Spec") {

@@ -2,6 +2,7 @@
 // counts, reference lists and a command that asks for parameters.
 #include "CurriculumFixture.h"
 #include "tests/support/DoubleClicks.h"
+#include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -1105,6 +1107,77 @@ TEST_F(FormForTreeTest, TypedCodesFindTheirEntryInAListOfNumbers) {
         QTest::keyClicks(edit, c.typed);
         ASSERT_NE(list->currentItem(), nullptr);
         EXPECT_EQ(list->currentItem()->text(), QString::fromUtf8(c.selected));
+    }
+}
+
+// A search edit is emptied, without a search, when the focus leaves it for
+// another control of the window or a mouse button is released on its list. A
+// click into the edit (to move the caret), a popup over the window and
+// another window activated keep the text.
+TEST_F(FormForTreeTest, SearchEditEmptiedOnLeavingItOrAReleaseOnItsList) {
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get(), kActiveWaitMs));
+    QListWidget *list = form_->ListBoxFak;
+    QLineEdit *edit = form_->KeyFakEdit;
+    edit->setEnabled(true);
+    const QString typed = QStringLiteral("Эк");
+    const int found = list->row(entry(list, "Экономический"));
+    ASSERT_GT(found, 0) << "a search for an empty text would select the first entry";
+    const auto focusOn = [](QWidget *w) {
+        w->setFocus();
+        return QTest::qWaitFor([w] { return w->hasFocus(); }, kActiveWaitMs);
+    };
+    struct Case {
+        const char *what;
+        QWidget *focus; // where the focus is while the text is typed
+        std::function<void()> act;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"a click into the edit", edit,
+         [&] { QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center()); }, true},
+        {"a popup over the window", edit,
+         [&] {
+             QMenu menu(form_.get());
+             menu.addAction(QStringLiteral("Копировать"));
+             menu.popup(edit->mapToGlobal(edit->rect().center()));
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(&menu, kActiveWaitMs));
+             menu.close();
+         },
+         true},
+        {"another window activated, then this one again", edit,
+         [&] {
+             QWidget other;
+             other.show();
+             other.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&other, kActiveWaitMs));
+             EXPECT_EQ(edit->text(), typed) << "while the other window is active";
+             form_->activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get(), kActiveWaitMs));
+         },
+         true},
+        {"Tab to the next control", edit,
+         [&] {
+             QTest::keyClick(edit, Qt::Key_Tab);
+             EXPECT_FALSE(edit->hasFocus());
+         },
+         false},
+        {"a release on the list", list,
+         [&] {
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                               list->visualItemRect(list->item(found)).center());
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(focusOn(c.focus));
+        edit->setText(typed);
+        ASSERT_EQ(list->currentRow(), found);
+        c.act();
+        EXPECT_EQ(edit->text(), c.kept ? typed : QString());
+        EXPECT_EQ(list->currentRow(), found) << "no search ran";
     }
 }
 
