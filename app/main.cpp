@@ -361,12 +361,14 @@ int main(int argc, char *argv[]) {
     TBatchWindowsImpl batchWindows(formBooks.State(), BatchState(), &formBooks);
     batchWindows.SetEntryForms(&entryForms);
     batchWindows.SetRecordViewer(&viewer);
+    batchWindows.ClearRightMarks = [&formBooks] { formBooks.BitBtnNoSel2Click(); };
     subsystems.Batch = &batchWindows;
     TDataDeletionWindow dataDeletion(formBooks.State(), BatchState(), &formBooks);
     dataDeletion.SetEntryForms(&entryForms);
     dataDeletion.SetRecordViewer(&viewer);
     dataDeletion.LeftTerm = [&formBooks] { return formBooks.LeftCurrentTerm(); };
     dataDeletion.LinkBriefShown = [&formBooks] { return formBooks.StrgTabLink->isHidden(); };
+    dataDeletion.ClearRightMarks = [&formBooks] { formBooks.BitBtnNoSel2Click(); };
     subsystems.DataDeletion = &dataDeletion;
     // The curriculum editor.
     TFormForTree formForTree(formBooks.State(), &formBooks);

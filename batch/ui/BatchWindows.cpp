@@ -144,7 +144,7 @@ int TBatchWindowsImpl::ShowDataDeletion(const std::string &database, const std::
                                         const QString &caption,
                                         const std::string *workProgrammeTerm) {
     return ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, database, columnList, job,
-                              mfns, caption, workProgrammeTerm);
+                              mfns, caption, workProgrammeTerm, {}, ClearRightMarks);
 }
 
 void TDataDeletionWindow::Show() {
@@ -198,5 +198,5 @@ void TDataDeletionWindow::Show() {
                          QString::number(static_cast<int>(mfns.size())) + QStringLiteral("!     ");
     ShowDeletionBuffer(state_, batch_, forms_, viewer_, parent_, database, worksheet,
                        s.Text(Key("TaskForDelCat")), mfns, caption, workProgramme ? &term : nullptr,
-                       hint);
+                       hint, ClearRightMarks);
 }

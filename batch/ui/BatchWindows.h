@@ -26,6 +26,9 @@ public:
     std::function<std::string()> LeftTerm;
     // Whether the link pane shows its brief list rather than its table.
     std::function<bool()> LinkBriefShown;
+    // The main window's clear-marks command of the transfer pane, which a
+    // deletion runs after its job.
+    std::function<void()> ClearRightMarks;
 
 private:
     TBooksState &state_;
@@ -50,6 +53,9 @@ public:
     void SetEntryForms(TEntryForms *forms) { forms_ = forms; }
     void SetRecordViewer(TRecordViewer *viewer) { viewer_ = viewer; }
     void SetLinkCorrection(TLinkCorrection *recompute) { recompute_ = recompute; }
+    // The main window's clear-marks command of the transfer pane, which a
+    // deletion runs after its job.
+    std::function<void()> ClearRightMarks;
 
 private:
     TBooksState &state_;

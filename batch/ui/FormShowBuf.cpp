@@ -666,6 +666,8 @@ void TFormShowBuf::deleteMarked(bool workProgramme) {
         right.MarkedTermQuery.Clear();
         right.MarkedCount = 0;
         state.RightMarkedRecords.Clear();
+        if (ClearRightMarks)
+            ClearRightMarks();
         done(2);
     }
 }
@@ -703,9 +705,11 @@ int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *form
                        TRecordViewer *viewer, QWidget *parent, const std::string &database,
                        const std::string &columnList, const std::string &job,
                        const std::vector<int> &mfns, const QString &caption,
-                       const std::string *workProgrammeTerm, const QString &hint) {
+                       const std::string *workProgrammeTerm, const QString &hint,
+                       const std::function<void()> &clearRightMarks) {
     TFormShowBuf form(parent);
     form.EntryForms = forms;
+    form.ClearRightMarks = clearRightMarks;
     form.SetRecordViewer(viewer);
     if (!hint.isEmpty()) {
         form.ShowDeleteHint = true;

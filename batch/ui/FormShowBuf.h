@@ -10,6 +10,7 @@
 #include "common/StringList.h"
 
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -63,6 +64,10 @@ public:
     void ShowWorkProgrammeDeletion(const std::string &term);
     QPushButton *BitBtnDelWP;
     TEntryForms *EntryForms = nullptr;
+    // The main window's clear-marks command of the transfer pane (may be
+    // empty): a deletion that ran runs it, so that the pane's grid, its
+    // all-marked state and its status bar show no marks either.
+    std::function<void()> ClearRightMarks;
     // The record viewer of "@227" (null: the button is hidden), and the
     // database of the rows' records when the window is no deletion table.
     void SetRecordViewer(TRecordViewer *viewer, const std::string &database = {});
@@ -138,12 +143,13 @@ private:
 
 // Opens the deletion buffer modally over the records; its modal result (0
 // when it was not shown). A hint, when given, is the text of LabelComent,
-// shown whatever the database.
+// shown whatever the database. clearRightMarks is the window's ClearRightMarks.
 int ShowDeletionBuffer(TBooksState &state, TBatchState &batch, TEntryForms *forms,
                        TRecordViewer *viewer, QWidget *parent, const std::string &database,
                        const std::string &columnList, const std::string &job,
                        const std::vector<int> &mfns, const QString &caption = {},
-                       const std::string *workProgrammeTerm = nullptr, const QString &hint = {});
+                       const std::string *workProgrammeTerm = nullptr, const QString &hint = {},
+                       const std::function<void()> &clearRightMarks = {});
 
 // The disciplines of a contingent replacement picked in the window: marks
 // gets 1 for each picked row. False on Cancel. With a viewer, "@227" shows the

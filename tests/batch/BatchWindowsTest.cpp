@@ -17,6 +17,7 @@
 #include "main/PaneDatabase.h"
 #include "main/RecordMarks.h"
 #include "main/ui/MaskForm.h"
+#include "main/ui/StatusPanels.h"
 #include "tests/main/GlobalCorrectionFixture.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
@@ -991,6 +992,8 @@ protected:
     void startWithDisciplines() {
         start();
         batch_ = std::make_unique<TBatchWindowsImpl>(form_->State(), batchState_, form_.get());
+        // As the program hands it over.
+        batch_->ClearRightMarks = [this] { form_->BitBtnNoSel2Click(); };
         TSubsystems subsystems;
         subsystems.Batch = batch_.get();
         form_->SetSubsystems(subsystems);
@@ -1135,6 +1138,38 @@ TEST_F(ChosenRecordsWindow, DataDeletionShowsTheLinkedDataOfTheChosenRecords) {
     const QStringList formats = loggedRequests("G");
     ASSERT_GT(formats.size(), formatsBefore);
     EXPECT_EQ(formats[formatsBefore], QStringLiteral("G VUZ | &uf('+1'), | 1 | 1"));
+}
+
+// After a deletion has run, the transfer pane shows no mark: its mark cells,
+// its status bar and its marks all agree.
+TEST_F(ChosenRecordsWindow, ADeletionClearsTheTransferPanesMarksOnScreen) {
+    data_.setIni("SearchKO", "ItemTabDelMv1", "!DelDisc");
+    data_.setIni("SearchKO", "ItemGlobDelMv1", "DEL83");
+    data_.writeFile(QStringLiteral("databases/VUZ/!DELDISC.WSS"),
+                    QStringLiteral("2\nA\nДисциплина\n0\n\n0\n\n\n\n\nv3^A\n"
+                                   "D\nКафедра\n0\n\n0\n\n\n\n\nv5\n"));
+    startWithDisciplines();
+    TFormBooks &f = *form_;
+    TBooksState &state = f.State();
+    f.MarkGridMouseDown(f.StrG2, true, 0, 1);
+    ASSERT_EQ(f.StrG2->Cells(0, 1), QStringLiteral("1"));
+    ASSERT_NE(f.StatusBarRight->PanelText(2), f.StatusBarRight->DesignText(2));
+    bool ran = false;
+    onBuffer([&](TFormShowBuf &buffer) {
+        buffer.ToggleTableMark(1);
+        ModalDriver driver;
+        buffer.BitBtnDelClick();
+        ran = driver.ran;
+        if (buffer.isVisible())
+            buffer.BitBtnCancel->click();
+    });
+    f.ToolButtonDel->click();
+    ASSERT_TRUE(ran);
+    for (int row = 1; row < f.StrG2->RowCount(); ++row)
+        EXPECT_NE(f.StrG2->Cells(0, row), QStringLiteral("1")) << row;
+    EXPECT_EQ(f.StatusBarRight->PanelText(2), f.StatusBarRight->DesignText(2));
+    EXPECT_TRUE(state.Marks[kRightPane].MarkedTerms.IsEmpty());
+    EXPECT_TRUE(state.RightMarkedRecords.IsEmpty());
 }
 
 // The link pane's deletion borrows the catalogue's item lists only for its
