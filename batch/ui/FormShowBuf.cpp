@@ -167,14 +167,22 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     connect(BitBtnFiltrTab, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrTabClick);
     connect(BitBtnFiltr, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFiltrClick);
     connect(BitBtnFull, &QPushButton::clicked, this, &TFormShowBuf::BitBtnFullClick);
-    // A double click shows the record of that row alone.
+    // A double click shows the record of that row alone. Its second press is
+    // a press on the mark cell as well: it toggles the mark back, before the
+    // viewer shows, so that the viewer's mark box sees the row as it stays.
     new TLeftDoubleClick(StringGrid1, [this](const QModelIndex &index) {
-        if (index.row() >= 1)
-            showInViewer({StringGrid1->Objects(0, index.row())});
+        if (index.row() < 1)
+            return;
+        if (index.column() == 0)
+            ToggleMark(index.row());
+        showInViewer({StringGrid1->Objects(0, index.row())});
     });
     new TLeftDoubleClick(StringGrid2, [this](const QModelIndex &index) {
-        if (index.row() >= 1)
-            showInViewer({StringGrid2->Objects(0, index.row())});
+        if (index.row() < 1)
+            return;
+        if (index.column() == 0)
+            ToggleTableMark(index.row());
+        showInViewer({StringGrid2->Objects(0, index.row())});
     });
     connect(BitBtnAll, &QPushButton::clicked, this, &TFormShowBuf::BitBtnAllClick);
     connect(BitBtnDelSel, &QPushButton::clicked, this, &TFormShowBuf::BitBtnDelSelClick);

@@ -257,8 +257,8 @@ TEST(BatchGridHints, CutCellsShowTheirWholeText) {
     ExpectHintOnlyForTheClippedCell(buffer.StringGrid2);
 }
 
-// The record viewer as the window sees it: what it was asked to show, and a
-// user who unticks the first record shown.
+// The record viewer as the window sees it: what it was asked to show with
+// which marks, and a user who unticks the first of several records shown.
 struct MarkingViewer : TRecordViewer {
     void ShowRecords(int, const std::string &) override {}
     void Raise() override {}
@@ -269,12 +269,14 @@ struct MarkingViewer : TRecordViewer {
                           TStringList *marks) override {
         shown.push_back(database + ":" + mfns.Join(","));
         withMarks.push_back(marks != nullptr);
-        if (marks && mfns.Count() > 1)
+        marksSeen.push_back(marks ? marks->Join(",") : std::string());
+        if (marks && mfns.Count() > 2)
             if (const int at = marks->IndexOf(mfns[1]); at >= 0)
                 marks->Delete(at);
     }
     std::vector<std::string> shown;
     std::vector<bool> withMarks;
+    std::vector<std::string> marksSeen;
     int closed = 0;
 };
 
@@ -302,6 +304,14 @@ TEST(DeletionBufferTest, ChosenRecordsInTheViewerWithTheirMarks) {
     DoubleClickItem(buffer.StringGrid1, third, Qt::LeftButton);
     EXPECT_EQ(viewer.shown, (std::vector<std::string>{":2,5,6", ":1,7"}));
     EXPECT_EQ(viewer.withMarks, (std::vector<bool>{true, true}));
+    // On a mark cell too; its two presses leave the mark as it was.
+    for (const int row : {1, 3}) {
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        DoubleClickItem(buffer.StringGrid1, buffer.StringGrid1->model()->index(row, 0),
+                        Qt::LeftButton);
+    }
+    EXPECT_EQ(viewer.shown, (std::vector<std::string>{":2,5,6", ":1,7", ":1,5", ":1,7"}));
+    EXPECT_EQ(viewer.marksSeen.back(), "6") << "the viewer sees the marks as they stay";
     QStringList marks;
     for (int row = 1; row < buffer.StringGrid1->RowCount(); ++row)
         marks << buffer.StringGrid1->Cells(0, row);
@@ -419,6 +429,17 @@ TEST_F(BatchWindowsTest, DeletionBufferDeletesTheMarkedLink) {
     form.BitBtnFull->click();
     EXPECT_EQ(viewer.shown, std::vector<std::string>{"KVCAT:1,1"});
     EXPECT_EQ(viewer.withMarks, std::vector<bool>{false});
+    // A double click on a mark cell shows the row's record; its two presses
+    // leave the mark, set or not, as it was.
+    form.show();
+    for (const int row : {2, 3}) {
+        const QString before = form.StringGrid2->Cells(0, row);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        DoubleClickItem(form.StringGrid2, form.StringGrid2->model()->index(row, 0), Qt::LeftButton);
+        EXPECT_EQ(form.StringGrid2->Cells(0, row), before) << row;
+    }
+    EXPECT_EQ(viewer.shown.size(), 3u);
+    EXPECT_EQ(form.StringGrid2->Cells(0, 2), QStringLiteral("1"));
     msgbox::setNextAnswer(msgbox::No); // the archive question
     ModalDriver driver;
     form.BitBtnDelClick();
