@@ -269,11 +269,14 @@ QTableView *TFormXML::makeGrid(TImportKind kind, QWidget *parent, const char *na
         GridMouseDown(kind, index.column(), index.row());
     });
     // A left double click on a data row shows the converted record; the label row
-    // edits. Its second press is a press as well: on a mark cell it toggles
-    // the mark back, after the record is shown.
-    new TLeftDoubleClick(view, [this, kind](const QModelIndex &index) {
+    // edits.
+    new TLeftDoubleClick(view, [this](const QModelIndex &index) {
         if (index.row() != kImportLabelRow)
             ToolButtonLookClick();
+    });
+    // The second press of a double click, of any button, is a press as well:
+    // on a mark cell it toggles the mark back (after the record is shown).
+    connect(view, &QTableView::doubleClicked, this, [this, kind](const QModelIndex &index) {
         GridMouseDown(kind, index.column(), index.row());
     });
     connect(Model(kind), &TImportGridModel::LabelEdited, this, [this] { table_.Clear(); });

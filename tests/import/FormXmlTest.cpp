@@ -373,6 +373,14 @@ TEST_F(FormXmlTest, AClickedMarkCellIsTheRowTheCommandsTake) {
         EXPECT_TRUE(!FormForEntryMemo || !FormForEntryMemo->isVisible()) << button;
         QTest::qWait(QApplication::doubleClickInterval() + 100);
     }
+    // Any button's double click on a mark cell presses it twice: the mark
+    // ends as it was.
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        DoubleClickItem(grid, model->index(4, 0), button);
+        EXPECT_FALSE(model->Grid().IsMarked(4)) << button;
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+    }
+    EXPECT_TRUE(!FormForEntryMemo || !FormForEntryMemo->isVisible());
     QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, markCell(4));
     EXPECT_FALSE(model->Grid().IsMarked(4));
     EXPECT_EQ(previewed(), "x");
