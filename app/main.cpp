@@ -147,6 +147,16 @@ public:
     TStringList ProvisionQueries() const override {
         return books_.State().Provision.StudentQueries;
     }
+    std::string LinkItemText() const override {
+        // The item the link pane shows links for: the left term list's current term.
+        if (books_.StrG1->isHidden() || books_.StrG1->Row() <= 0)
+            return {};
+        return wideToUtf8(books_.StrG1->Cells(2, books_.StrG1->Row()));
+    }
+    std::string LinkKey() const override { return books_.State().Link.KeyUtf8; }
+    std::string SearchTypeText() const override {
+        return wideToUtf8(books_.ComboBoxSchType1->currentText());
+    }
 
 private:
     TViewerInput input(int viewMode, const std::string &provisionView) const {
@@ -168,11 +178,6 @@ private:
         for (int i = 0; i < state.DatabaseList.Count(); ++i)
             in.Databases.Add(state.DatabaseList[i]);
         in.SimilarRecords = state.Link.SimilarRecords;
-        in.LinkKey = state.Link.KeyUtf8;
-        // The item the link pane shows links for: the left term list's current term.
-        if (!books_.StrG1->isHidden() && books_.StrG1->Row() > 0)
-            in.LinkItemText = wideToUtf8(books_.StrG1->Cells(2, books_.StrG1->Row()));
-        in.SearchTypeText = wideToUtf8(books_.ComboBoxSchType1->currentText());
         in.Settings = &state.Settings;
         in.Provision = this;
         return in;

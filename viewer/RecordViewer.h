@@ -32,6 +32,11 @@ public:
     // The student query the provision calculation used for each record (the
     // line's object its MFN).
     virtual TStringList ProvisionQueries() const = 0;
+    // The link pane's current item text and link key, and the text of the
+    // search-type choice (UTF-8), which head the provision view's list.
+    virtual std::string LinkItemText() const = 0;
+    virtual std::string LinkKey() const = 0;
+    virtual std::string SearchTypeText() const = 0;
 };
 
 // What a caller hands the viewer. The viewer keeps its own copies of the
@@ -69,13 +74,8 @@ struct TViewerInput {
     // The main window's half-year, branch and provision view; null: no
     // half-year, the main collection and no provision view. In the provision
     // view (the coefficient button down, with queries) the students list
-    // takes the record's query from there.
+    // takes the record's query and its heading from there.
     const TViewerProvisionState *Provision = nullptr;
-    // The link pane's current item text and link key, and the text of the
-    // search-type choice (UTF-8), which head the provision view's list.
-    std::string LinkItemText;
-    std::string LinkKey;
-    std::string SearchTypeText;
 
     // The edit panel (the add-contingent command): the pane's record list the
     // panel changes and Apply writes, the main window's kept contingents, and

@@ -28,10 +28,16 @@ namespace {
 // The main window's provision state as the main window holds it.
 struct MainWindowProvision : TViewerProvisionState {
     std::string halfYear, branch;
+    bool coefficientDown = false;
+    TStringList queries;
+    std::string linkItem, linkKey, searchType;
     std::string HalfYearCode() const override { return halfYear; }
     std::string BranchCode() const override { return branch; }
-    bool CoefficientDown() const override { return false; }
-    TStringList ProvisionQueries() const override { return {}; }
+    bool CoefficientDown() const override { return coefficientDown; }
+    TStringList ProvisionQueries() const override { return queries; }
+    std::string LinkItemText() const override { return linkItem; }
+    std::string LinkKey() const override { return linkKey; }
+    std::string SearchTypeText() const override { return searchType; }
 };
 
 class CurriculumLists : public ViewerServerTest {
@@ -368,6 +374,45 @@ TEST_F(CurriculumLists, TheViewerTakesTheBranchChosenWhileItShows) {
         },
         10000))
         << text.toStdString();
+}
+
+// A provision calculation made for another item while the viewer shows: the
+// students list is headed by that item, its search type and key.
+TEST_F(CurriculumLists, TheProvisionStudentsListIsHeadedByTheItemChosenWhileItShows) {
+    settings_.SetOn(Key("AccessRDR"), false);
+    const int book = writeRecord("KVCAT", {{920, "PAZK"}, {200, "^AУчебник"}});
+    MainWindowProvision mainWindow;
+    mainWindow.halfYear = "0";
+    mainWindow.coefficientDown = true;
+    mainWindow.queries.AddObject(UpperCaseUtf8("\"?ЭФ-$\""), book);
+    mainWindow.linkItem = "Математический анализ";
+    mainWindow.linkKey = "*";
+    mainWindow.searchType = "Автор";
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({book});
+    in.Provision = &mainWindow;
+    TFormForEntryMemo *viewer = ShowRecordViewer(nullptr, in);
+
+    mainWindow.queries.Clear();
+    mainWindow.queries.AddObject(UpperCaseUtf8("\"?ФИТ-09.03.01-Б-Д/О-1-\""), book);
+    mainWindow.linkItem = "Теория вероятностей";
+    mainWindow.linkKey = "Д77";
+    mainWindow.searchType = "Дисциплина";
+    msgbox::resetForTest();
+    ASSERT_TRUE(viewer->BitBtnReader->isVisibleTo(viewer));
+    QTest::mouseClick(viewer->BitBtnReader, Qt::LeftButton);
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().value(0).text.toStdString();
+    ASSERT_NE(FormLookRead, nullptr);
+    QString text;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            text = runPageScript(FormLookRead->DisplayWebBrowser, "document.body.innerText")
+                       .toString();
+            return text.contains(u"Всего - ");
+        },
+        10000))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Для Теория вероятностей (Дисциплина)")) << text.toStdString();
 }
 
 // Which list buttons the viewer offers by the pane's database and the main

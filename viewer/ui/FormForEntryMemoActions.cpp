@@ -106,10 +106,10 @@ void TFormForEntryMemo::BitBtnReaderClick() {
     if (input_.Provision && input_.Provision->CoefficientDown()) {
         context.CoefficientDown = true;
         context.ProvisionQueries = input_.Provision->ProvisionQueries();
+        context.LinkItemText = input_.Provision->LinkItemText();
+        context.LinkKey = input_.Provision->LinkKey();
+        context.SearchTypeText = input_.Provision->SearchTypeText();
     }
-    context.LinkItemText = input_.LinkItemText;
-    context.LinkKey = input_.LinkKey;
-    context.SearchTypeText = input_.SearchTypeText;
     context.Settings = input_.Settings;
     const TViewerList list = StudentsList(context, record.mfn, studentQuery_);
     const QString caption = MessageTable().Message(138);
