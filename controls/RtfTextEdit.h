@@ -16,7 +16,10 @@ class RtfTextEdit : public QTextEdit {
 public:
     explicit RtfTextEdit(QWidget *parent = nullptr);
 
-    void setRtfOrPlainText(const QString &text) { ::setRtfOrPlainText(this, text); }
+    // Virtual, so that a display loaded through this class (as the RTF
+    // clean-up loads every display) reads the text its own way: the link
+    // edit keeps its link marks and their targets.
+    virtual void setRtfOrPlainText(const QString &text) { ::setRtfOrPlainText(this, text); }
     // The content as RTF (7-bit, code page 1251 escapes).
     std::string rtf() const;
 };

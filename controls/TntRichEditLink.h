@@ -44,7 +44,7 @@ public:
 
     // Shows RTF (a text that begins with "{") or plain text, keeping the link
     // spans of the RTF and their hidden targets.
-    void setRtfOrPlainText(const QString &text);
+    void setRtfOrPlainText(const QString &text) override;
 
     // The link under a viewport point (empty when none) and the one seen last.
     // A link's text is its hidden target, if any, followed by what it shows.

@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "controls/TntRichEditLink.h"
 #include "controls/WindowHelpers.h"
+#include "server/ServerFiles.h"
 #include "tests/viewer/PageScript.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/NavigatorCache.h"
@@ -333,6 +334,31 @@ TEST_F(ViewerForm, ALinkToAnotherDatabaseShowsThatDatabasesActions) {
     EXPECT_TRUE(viewer->BitBtnReader->isHidden());
     EXPECT_FALSE(viewer->BitBtnBook->isHidden());
     EXPECT_FALSE(viewer->BitBtnDisc->isHidden());
+}
+
+// A link that a rich-text format makes with "+I" stays a link in the display:
+// the user's click on its text follows it, here to a reader's record.
+TEST_F(ViewerForm, AClickOnALinkOfARichTextRecordFollowsIt) {
+    TStringList format, answer;
+    format.Append(R"('{\rtf1\ansi see '&uf('+I"1,RDR,,A=',v10,'"Reference')' end\par}')");
+    ASSERT_EQ(PutServerTextFile("10", "KVCAT", "LINKRTF.pft", format, answer), 1);
+    const int book = writeRecord("KVCAT", {{920, "PAZK"}, {10, "ПОПОВА"}});
+    TViewerInput in = input(1);
+    in.DisplayFormats.Insert(0, Utf8ToAnsiText("LINKRTF - Ссылки"));
+    in.Mfns = mfnList({book});
+    TFormForEntryMemo *viewer = open(in);
+    viewer->FormatComboBox->setCurrentIndex(0);
+    ASSERT_EQ(front(viewer), viewer->DisplayRichEdit);
+    TTntRichEditLink *display = viewer->DisplayRichEdit;
+    const int at = display->DocumentText().indexOf(u"Reference");
+    ASSERT_NE(at, -1) << display->toPlainText().toStdString();
+    QTextCursor cursor(display->document());
+    cursor.setPosition(at + 3);
+    const QPoint point = display->cursorRect(cursor).center();
+    QTest::mouseClick(display->viewport(), Qt::LeftButton, {}, point);
+    EXPECT_EQ(viewer->Engine().CurrentDatabase(), "RDR");
+    EXPECT_GT(viewer->Engine().Current().mfn, 0);
+    EXPECT_FALSE(viewer->BitBtnBook->isHidden());
 }
 
 // A record link shows its records in the format it names, or else in the one

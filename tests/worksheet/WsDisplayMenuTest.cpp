@@ -104,6 +104,8 @@ protected:
         data_->writeFile(db + "DBAR.pft",
                          "'<html><body><img src=\"KVORN:!!'v200'!!\"></body></html>'\n");
         data_->writeFile(db + "DBRIEF.pft", "'{\\rtf1 Найдено: 'v200'\\par}'\n");
+        data_->writeFile(db + "DLINK.pft",
+                         R"('{\rtf1\ansi См. '&uf('+I"1,KVCAT,DBRIEF,T=ССЫЛКА"Ссылка')'\par}')");
         server_ = new TestServerProcess(data_->path());
     }
     static void TearDownTestSuite() {
@@ -392,6 +394,30 @@ TEST_F(WsWindowTest, LinksOfTheDisplay) {
     EXPECT_EQ(warnings[2], QStringLiteral("Данная ссылка в этом контексте НЕ РАБОТАЕТ!"));
     EXPECT_TRUE(shownByLink.startsWith(QStringLiteral("Найдено: "))) << shownByLink.toStdString();
     EXPECT_TRUE(shownByLink.contains(QStringLiteral("Ссылочная")));
+}
+
+// A link that the display format makes with "+I" is followed by the user's
+// click on its text.
+TEST_F(WsWindowTest, AClickOnALinkTheDisplayFormatMakesFollowsIt) {
+    storeRecord({{920, "PAZK"}, {200, "^AСсылка"}});
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Новая");
+    QString shownByLink;
+    edit(record, "DLINK", [&] {
+        TTntRichEditLink *display = WSForm->DisplayRichEdit;
+        ASSERT_TRUE(richShows(QStringLiteral("См. "))) << display->toPlainText().toStdString();
+        const int at = display->DocumentText().indexOf(u"Ссылка");
+        ASSERT_NE(at, -1);
+        QTextCursor cursor(display->document());
+        cursor.setPosition(at + 3);
+        QTest::mouseClick(display->viewport(), Qt::LeftButton, {},
+                          display->cursorRect(cursor).center());
+        richShows(QStringLiteral("Найдено: "));
+        shownByLink = display->toPlainText();
+    });
+    EXPECT_TRUE(shownByLink.startsWith(u"Найдено: ")) << shownByLink.toStdString();
+    EXPECT_TRUE(shownByLink.contains(u"Ссылка")) << shownByLink.toStdString();
 }
 
 TEST_F(WsWindowTest, HtmlOutputAndServerFilesGoToTheBrowser) {
