@@ -1,6 +1,7 @@
 // The curriculum window's discipline commands: new disciplines of a
 // department, the links of marked disciplines to contingents, and the
 // batch-job window they hand their records to.
+#include "curriculum/CurriculumChanges.h"
 #include "curriculum/CurriculumDisciplines.h"
 #include "curriculum/ui/FormForTree.h"
 
@@ -140,9 +141,8 @@ void TFormForTree::BitBtnMoveDiscKafClick() {
                !Marks.DisciplineLabels[static_cast<int>(i)].empty();
     };
     if (semesters) {
-        if (msgbox::question(MessageCaption(138),
-                             "Дисциплины для всех специальностей отмеченных семестров?") !=
-            msgbox::Yes)
+        if (!ConfirmChange(changeContext(),
+                           "Дисциплины для всех специальностей отмеченных семестров?"))
             return;
         if (Marks.Semesters.empty()) {
             refuse("Не отмечены семестры!");

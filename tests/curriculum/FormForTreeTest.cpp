@@ -446,6 +446,14 @@ TEST_F(FormForTreeTest, NewDisciplineThenItsLinkToAMarkedSemester) {
     QCoreApplication::processEvents();
     form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-links.png")));
     heading_.clear();
+    // With ShowMes off the question is not shown: ShowMesYes off says No.
+    state_.Settings.SetOn(Key("ShowMes"), false);
+    state_.Settings.SetOn(Key("ShowMesYes"), false);
+    const auto asked = msgbox::shown().size();
+    QTest::mouseClick(form_->BitBtnMoveDiscKaf, Qt::LeftButton);
+    EXPECT_EQ(msgbox::shown().size(), asked);
+    EXPECT_EQ(jobs.size(), 1u);
+    state_.Settings.SetOn(Key("ShowMes"), true);
     for (int run = 0; run < 2; ++run) {
         msgbox::setNextAnswer(msgbox::Yes);
         QTest::mouseClick(form_->BitBtnMoveDiscKaf, Qt::LeftButton);
