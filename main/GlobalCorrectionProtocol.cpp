@@ -139,14 +139,14 @@ TItemKind readItem(std::string_view item, TRecordItems &record) {
 }
 
 // The job's own protocol lines of a GBL_PROTOCOL item: its parts between
-// "@@@" each repeat the key, which is dropped.
+// "@@@" each repeat the key, which is dropped. A part that is the key alone
+// is an empty line the job wrote, and is kept as one.
 void addJobLines(std::string_view item, std::vector<std::string> &jobLines) {
     static constexpr std::string_view key = "GBL_PROTOCOL=";
     for (std::string_view part : splitAtSeparator(item, "@@@")) {
         if (startsWithKey(part, key))
             part.remove_prefix(key.size());
-        if (!part.empty())
-            jobLines.emplace_back(part);
+        jobLines.emplace_back(part);
     }
 }
 

@@ -30,10 +30,10 @@ struct TRecordProtocol {
     std::string Dbn; // code page 1251
     // The job's lines: the text from the first GBL_PROTOCOL item to the end
     // of the answer line, split at "@@@", each part without its key (UTF-8),
-    // in order; empty parts left out. The server writes its own items before
-    // them, so every "#" after it is a value's: the items it makes (a
-    // "GBL_ERROR=", an "UPDATE=", a second GBL_PROTOCOL) are text of the
-    // lines and decide nothing.
+    // in order; a part that is the key alone is an empty line. The server
+    // writes its own items before them, so every "#" after it is a value's:
+    // the items it makes (a "GBL_ERROR=", an "UPDATE=", a second
+    // GBL_PROTOCOL) are text of the lines and decide nothing.
     std::vector<std::string> Parts;
     // A "#" stood in the job's lines.
     bool Cut = false;

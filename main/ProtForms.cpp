@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <regex>
 #include <string_view>
 #include <utility>
@@ -827,6 +828,16 @@ TProtForms::TVerdict TProtForms::Check(const std::vector<std::string> &parts,
                                        const TStatementLines &lines) const {
     if (std::none_of(parts.begin(), parts.end(), protforms::isFollowUpLine))
         return TVerdict::Taken;
+    // The server's lines of a statement hold no empty line (its output drops
+    // them), so the record's empty lines are not compared either: they
+    // neither stand for a statement's line nor part its lines.
+    if (std::any_of(parts.begin(), parts.end(), [](const std::string &p) { return p.empty(); })) {
+        std::vector<std::string> written;
+        written.reserve(parts.size());
+        std::copy_if(parts.begin(), parts.end(), std::back_inserter(written),
+                     [](const std::string &p) { return !p.empty(); });
+        return Check(written, lines);
+    }
     // A refused record is forged when no statements' texts write its lines
     // so. A taken one need not ask: each statement's run of lines found below
     // is one its text writes.

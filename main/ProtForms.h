@@ -103,7 +103,7 @@ public:
     // as the server's, none of them a follow-up line, so that a line telling
     // the time of the run is taken whenever it was written. A server line
     // that holds "@@@" was cut in the answer by a value: its record is
-    // forged.
+    // forged. Empty parts are passed over, as the server's lines hold none.
     enum class TVerdict {
         Taken,
         Forged,    // no statement wrote them so: a value holds the separators

@@ -325,6 +325,19 @@ TEST(FollowUpTasks, AStatementsLinesAreThoseTheServerFormatsOverTheRecord) {
          {"Обработано в 10:00:01", forged},
          V::Unchecked},
         {"a follow-up line in the time line's place", timed, timedLines, {forged, own}, V::Forged},
+        // The server's lines hold no empty line, and the record's count for
+        // nothing either way.
+        {"empty lines between the statements' lines",
+         afterProt,
+         serverLines(afterProt, recordOf({{3, "^0Д96^AName"}, {999, "x"}})),
+         {"", "Disc Name", "", own, ""},
+         V::Taken},
+        {"an empty line beside a forged follow-up",
+         afterProt,
+         serverLines(afterProt, recordOf({{3, "^0Д96^AName@@@" + forged}})),
+         {"Disc Name", "", forged},
+         V::Forged},
+        {"an empty line in the time line's place", timed, timedLines, {"", own}, V::Unchecked},
     };
     for (const Case &c : cases)
         EXPECT_EQ(c.forms.Check(c.parts, c.lines), c.verdict) << c.name;
@@ -461,6 +474,32 @@ TEST(FollowUpTasks, ARefusedRecordIsNamedAndGivesNothing) {
     EXPECT_EQ(
         lines.Refusals[0].rfind("Запись MFN 5 БД VUZ: значение записи содержит разделитель", 0), 0u)
         << lines.Refusals[0];
+}
+
+// An empty line a statement wrote stays in the protocol where it stood; the
+// record's follow-up runs as it would without it.
+TEST(FollowUpTasks, ARecordsEmptyLinesStayAndDecideNothing) {
+    const TProtForms forms(
+        linesOf({"0", "PROT", "'LINKCORRTASK=T%V991='v1'%'", "PROT", "#'x='v2#"}));
+    const TStringList answer =
+        linesOf({"1", "DBN=VUZ#MFN=6#STATUS=0#GBL_PROTOCOL=LINKCORRTASK=T%V991=c%@@@GBL_PROTOCOL="
+                      "@@@GBL_PROTOCOL=x=d@@@GBL_PROTOCOL="});
+    std::vector<TRecordProtocol> records;
+    ParseGlobalCorrectionProtocol(answer, nullptr, records, false, true);
+    ASSERT_EQ(records.size(), 1u);
+    TServerProtLines server(forms, TProtRun());
+    for (const TProtForms::TServerFormat &format : server.Formats()) {
+        TStringList output;
+        ASSERT_EQ(FormatRecordLocal(recordOf({{1, "c"}, {2, "d"}}), "VUZ", format.Text, output), 0);
+        server.Add(6, format, output);
+    }
+    TAnswerJobLines lines;
+    TakeJobLines(records, forms, server, lines);
+    EXPECT_TRUE(lines.Refusals.empty()) << lines.Refusals[0];
+    ASSERT_EQ(lines.FollowUps.Count(), 1);
+    EXPECT_EQ(lines.FollowUps[0], "TASK=T%V991=c%");
+    EXPECT_EQ(lines.FollowUps.Objects(0), 6);
+    EXPECT_EQ(lines.Protocol, linesOf({"", "x=d", ""}));
 }
 
 TEST(FollowUpTasks, FieldValuesBecomeStatementsAfterLineZero) {

@@ -124,16 +124,18 @@ TEST_F(ProtocolParserTest, LinesCarryTheMfnAndCountTheChangedRecords) {
     EXPECT_EQ(lines.Count(), 1);
 }
 
+// A part that is the key alone is an empty line the job wrote, and stays one.
 TEST_F(ProtocolParserTest, JobLinesFromEveryPartOfEveryProtocolItem) {
     TStringList answer = linesOf(
-        {"2", "DBN=KVCAT#MFN=1#UPDATE=0#GBL_PROTOCOL=Добавлен контингент: ФИТ",
+        {"3", "DBN=KVCAT#MFN=1#UPDATE=0#GBL_PROTOCOL=Добавлен контингент: ФИТ",
          "DBN=KVCAT#MFN=2#UPDATE=0#gbl_protocol=first@@@GBL_PROTOCOL=LINKCORRTASK=SetBase%DBN="
-         "KVCAT%@@@GBL_PROTOCOL=third"});
+         "KVCAT%@@@GBL_PROTOCOL=third",
+         "DBN=KVCAT#MFN=3#UPDATE=0#GBL_PROTOCOL=a@@@GBL_PROTOCOL=@@@GBL_PROTOCOL=b"});
     TStringList jobLines = linesOf({"kept"});
     TStringList lines;
-    EXPECT_EQ(ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true), 2);
+    EXPECT_EQ(ParseGlobalCorrectionProtocol(answer, &lines, jobLines, false, true), 3);
     EXPECT_EQ(jobLines, linesOf({"kept", "Добавлен контингент: ФИТ", "first",
-                                 "LINKCORRTASK=SetBase%DBN=KVCAT%", "third"}));
+                                 "LINKCORRTASK=SetBase%DBN=KVCAT%", "third", "a", "", "b"}));
     // The protocol items are the job's, not record lines of their own.
     EXPECT_EQ(lines.Count(), 1);
 }
