@@ -73,21 +73,28 @@ void TFormBooks::createServiceCommands() {
 
     // The commands of later subsystems open their windows once these are
     // handed over; until then their buttons and items are hidden.
-    const auto open = [this](TServiceWindow *TSubsystems::*window) {
+    // The reformat reads its worksheet from the server as it opens: while a
+    // request of another window runs it does nothing.
+    const auto open = [this](TServiceWindow *TSubsystems::*window, bool idleOnly) {
+        if (idleOnly && WaitForm && WaitForm->RequestRunning())
+            return;
         if (TServiceWindow *w = subsystems_.*window)
             w->Show();
     };
-    const std::vector<std::tuple<QToolButton *, QAction *, TServiceWindow * TSubsystems::*>>
-        windows{{ToolButtonMnu, MenuServMnu, &TSubsystems::ReferenceLists},
-                {ToolButtonTree, MenuServUPL, &TSubsystems::CurriculumPlan},
-                {ToolButtonTab, ToolButtonInRdr, &TSubsystems::StudentNumbers},
-                {ToolButtonConv, MenuServConv, &TSubsystems::Reformat},
-                {ToolButtonXml, MenuServImp, &TSubsystems::Import},
-                {ToolButton1, nullptr, &TSubsystems::Statistics}};
-    for (const auto &[button, item, window] : windows) {
-        connect(button, &QToolButton::clicked, this, [open, window] { open(window); });
+    const std::vector<std::tuple<QToolButton *, QAction *, TServiceWindow * TSubsystems::*, bool>>
+        windows{{ToolButtonMnu, MenuServMnu, &TSubsystems::ReferenceLists, false},
+                {ToolButtonTree, MenuServUPL, &TSubsystems::CurriculumPlan, false},
+                {ToolButtonTab, ToolButtonInRdr, &TSubsystems::StudentNumbers, false},
+                {ToolButtonConv, MenuServConv, &TSubsystems::Reformat, true},
+                {ToolButtonXml, MenuServImp, &TSubsystems::Import, false},
+                {ToolButton1, nullptr, &TSubsystems::Statistics, false}};
+    for (const auto &[button, item, window, idleOnly] : windows) {
+        const auto launch = [open, window = window, idleOnly = idleOnly] {
+            open(window, idleOnly);
+        };
+        connect(button, &QToolButton::clicked, this, launch);
         if (item)
-            connect(item, &QAction::triggered, this, [open, window] { open(window); });
+            connect(item, &QAction::triggered, this, launch);
     }
     connect(ToolButtonDelLink, &QToolButton::clicked, this, &TFormBooks::ToolButtonDelLinkClick);
     connect(ToolButtonGlobMy, &QToolButton::clicked, this, &TFormBooks::ToolButtonGlobMyClick);

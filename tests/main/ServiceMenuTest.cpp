@@ -12,7 +12,9 @@
 #include "main/ChosenRecords.h"
 #include "main/ui/StatusPanels.h"
 #include "provision/ui/FormReport.h"
+#include "server/Commands.h"
 #include "server/ServerFiles.h"
+#include "tests/server/TestPeer.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <functional>
@@ -494,6 +497,55 @@ TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
     // The navigator's next opening starts at its start address.
     EXPECT_EQ(navigator.emptied, 1);
     form_->SetSubsystems({});
+}
+
+// The reformat and the refresh wait for no request another window started:
+// while one runs they open nothing, read nothing and say nothing.
+TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    FakeWindow reformat;
+    FakeNavigator navigator;
+    FakeCurriculum curriculum;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.Reformat = &reformat;
+    subsystems.Navigator = &navigator;
+    subsystems.Curriculum = &curriculum;
+    f.SetSubsystems(subsystems);
+    const std::vector<std::pair<const char *, std::function<void()>>> commands{
+        {"reformat button", [&f] { f.ToolButtonConv->click(); }},
+        {"reformat item", [&f] { f.MenuServConv->trigger(); }},
+        {"refresh", [&f] { f.ControlBarMainDblClick(); }},
+    };
+    for (const auto &[name, run] : commands) {
+        SCOPED_TRACE(name);
+        TestPeer peer;
+        peer.push([](const PeerRequest &r) {
+            PeerReply reply = goodReply(r);
+            reply.delayMs = 300;
+            return reply;
+        });
+        WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
+        bool running = false;
+        QTimer::singleShot(10, &f, [&] {
+            running = WaitForm->RequestRunning();
+            run();
+        });
+        TStringList answer;
+        EXPECT_EQ(RequestNoOperation(answer), 1);
+        WaitForm->SetServerAddress("127.0.0.1", server_->portText(), "K");
+        EXPECT_TRUE(running);
+        EXPECT_EQ(peer.requests().size(), 1);
+        EXPECT_TRUE(msgbox::shown().isEmpty());
+    }
+    EXPECT_EQ(reformat.shown, 0);
+    EXPECT_EQ(navigator.emptied, 0);
+    EXPECT_EQ(curriculum.cleared, 0);
+    // Once the request is over the reformat opens.
+    f.ToolButtonConv->click();
+    EXPECT_EQ(reformat.shown, 1);
+    f.SetSubsystems({});
 }
 
 TEST_F(ServiceMenu, TitleSearchPositionsTheTransferDictionaryOnTheSearchPaneTitle) {
