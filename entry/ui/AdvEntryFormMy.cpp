@@ -355,7 +355,10 @@ void TAdvEntryFormMy::KeyEditChange(const QString &text) {
         if (pager_ && !requestRunning() && (fast || TRMScrollBar->isEnabled())) {
             pager_->Locate(wideToUtf8(text));
             const TTermPagerBar bar = pager_->Bar();
-            TRMScrollBar->setValue(bar.Position);
+            {
+                const QSignalBlocker block(TRMScrollBar);
+                TRMScrollBar->setValue(bar.Position);
+            }
             TRMPrevButton->setEnabled(bar.PrevEnabled);
             TRMNextButton->setEnabled(bar.NextEnabled);
         }

@@ -176,7 +176,10 @@ void TMultiTrmFormMy::showEvent(QShowEvent *event) {
     for (int r = 1; r < TRMStringGrid->RowCount(); ++r)
         for (int c = 0; c < TRMStringGrid->ColCount(); ++c)
             TRMStringGrid->SetCellText(c, r, QString());
-    TRMScrollBar->setValue(0);
+    {
+        const QSignalBlocker block(TRMScrollBar);
+        TRMScrollBar->setValue(0);
+    }
     shown_ = false;
     // The dictionary is read once the window is on screen.
     QTimer::singleShot(0, this, &TMultiTrmFormMy::FormAfterShow);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 void FitGridRows(TMyAdvStringGrid *grid) {
     const int height = grid->viewport()->height();
@@ -17,28 +18,75 @@ void FitGridRows(TMyAdvStringGrid *grid) {
         grid->setRowHeight(r, rowHeight + (r < left ? 1 : 0));
 }
 
+namespace {
+
+// The scroll code of a scroll bar action; -1 for a move of the thumb
+// (dragging it ends with its release, a go-to).
+int termScrollCode(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        return TTermPager::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd:
+        return TTermPager::LineDown;
+    case QAbstractSlider::SliderPageStepSub:
+        return TTermPager::PageUp;
+    case QAbstractSlider::SliderPageStepAdd:
+        return TTermPager::PageDown;
+    case QAbstractSlider::SliderToMinimum:
+        return TTermPager::Top;
+    case QAbstractSlider::SliderToMaximum:
+        return TTermPager::Bottom;
+    default:
+        return -1;
+    }
+}
+
+// Hands every move of a dictionary page's scroll bar to its view: the bar's
+// actions (arrows, page clicks, keys, "Top" and "Bottom" of its menu) by
+// their scroll codes, the thumb's release and any other change of the value
+// (the menu's "Scroll here") as a go-to. The view's owner sets the bar back
+// with its signals blocked.
+class TTermScrollRoute : public QObject {
+public:
+    TTermScrollRoute(QScrollBar *bar, QObject *context,
+                     std::function<void(int code, int position)> scroll)
+        : QObject(context), bar_(bar), scroll_(std::move(scroll)) {
+        connect(bar, &QScrollBar::actionTriggered, this, &TTermScrollRoute::actionTriggered);
+        connect(bar, &QScrollBar::sliderReleased, this,
+                [this] { scroll_(TTermPager::GoTo, bar_->sliderPosition()); });
+        connect(bar, &QScrollBar::valueChanged, this, &TTermScrollRoute::valueChanged);
+    }
+
+private:
+    void actionTriggered(int action) {
+        // Top and bottom start from where the thumb was: they move no view,
+        // only give the thumb the view's position back.
+        const int code = termScrollCode(action);
+        if (code == TTermPager::Top || code == TTermPager::Bottom)
+            scroll_(code, bar_->value());
+        else if (code >= 0)
+            scroll_(code, 0);
+        // The bar takes the thumb's position as its value after this signal.
+        actionValue_ = bar_->sliderPosition() != bar_->value();
+    }
+
+    void valueChanged(int value) {
+        if (std::exchange(actionValue_, false) || bar_->isSliderDown())
+            return;
+        scroll_(TTermPager::GoTo, value);
+    }
+
+    QScrollBar *bar_;
+    std::function<void(int, int)> scroll_;
+    // The value change that follows an action is the action's own.
+    bool actionValue_ = false;
+};
+
+} // namespace
+
 void ConnectTermScrollBar(QScrollBar *bar, QObject *context,
                           std::function<void(int code, int position)> scroll) {
     // The bar's value only estimates the position: a wheel notch steps a line.
     WheelStepsLines(bar);
-    QObject::connect(bar, &QScrollBar::actionTriggered, context, [scroll](int action) {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepSub:
-            scroll(TTermPager::LineUp, 0);
-            break;
-        case QAbstractSlider::SliderSingleStepAdd:
-            scroll(TTermPager::LineDown, 0);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            scroll(TTermPager::PageUp, 0);
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            scroll(TTermPager::PageDown, 0);
-            break;
-        default:
-            break;
-        }
-    });
-    QObject::connect(bar, &QScrollBar::sliderReleased, context,
-                     [bar, scroll] { scroll(TTermPager::GoTo, bar->sliderPosition()); });
+    new TTermScrollRoute(bar, context, std::move(scroll));
 }

@@ -25,8 +25,10 @@ struct TTermPagerBar {
 
 class TTermPager {
 public:
-    // The scroll codes: a line or a page back or forward, or a scroll-bar position.
-    enum Code { LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, GoTo = 4 };
+    // The scroll codes: a line or a page back or forward, a scroll-bar
+    // position, or the bar's top or bottom (which only give the thumb the
+    // view's position back).
+    enum Code { LineUp = 0, LineDown = 1, PageUp = 2, PageDown = 3, GoTo = 4, Top = 6, Bottom = 7 };
 
     virtual ~TTermPager() = default;
     // Resets the view to the first portion of the prefix's terms (UTF-8).
@@ -54,7 +56,9 @@ using TTermPagerFactory = std::function<std::unique_ptr<TTermPager>(
 // the pixels left over given one by one to the rows from the top.
 void FitGridRows(TMyAdvStringGrid *grid);
 
-// Hands a dictionary page's scroll bar to its view: a line or a page back or
-// forward, and the thumb's position when it is released.
+// Hands every move of a dictionary page's scroll bar to its view: a line or
+// a page back or forward, the bar's top or bottom, and the thumb's position
+// when it is released or set by the bar itself (its menu's "Scroll here").
+// The owner sets the bar with its signals blocked.
 void ConnectTermScrollBar(QScrollBar *bar, QObject *context,
                           std::function<void(int code, int position)> scroll);

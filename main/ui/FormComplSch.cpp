@@ -11,6 +11,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
+#include "entry/ui/TermPager.h"
 #include "server/ServerFiles.h"
 
 #include <QCheckBox>
@@ -236,31 +237,18 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
     connect(FindKeyEdit, &QLineEdit::textChanged, this, &TFormComplSch::FindKeyEditChange);
     connect(TabPrevButton, &QToolButton::clicked, this, [this] { DictionScroll(kPageUp); });
     connect(TabNextButton, &QToolButton::clicked, this, [this] { DictionScroll(kPageDown); });
-    connect(DictionScrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
-        switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd:
-            DictionScroll(kLineDown);
-            break;
-        case QAbstractSlider::SliderSingleStepSub:
-            DictionScroll(kLineUp);
-            break;
-        case QAbstractSlider::SliderPageStepAdd:
-            DictionScroll(kPageDown);
-            break;
-        case QAbstractSlider::SliderPageStepSub:
-            DictionScroll(kPageUp);
-            break;
-        default:
-            break;
+    // Every move of the bar reaches the view, its menu's ones too; the
+    // pager's scroll codes are the view's.
+    ConnectTermScrollBar(DictionScrollBar, this, [this](int code, int position) {
+        if (code != TTermPager::GoTo) {
+            DictionScroll(code);
+            return;
         }
-    });
-    connect(DictionScrollBar, &QScrollBar::sliderReleased, this, [this] {
         if (quiet_)
             return;
-        ScrollDictionViewMy(view_, kGoTo, DictionScrollBar->sliderPosition());
+        ScrollDictionViewMy(view_, kGoTo, position);
         copyScrollBar();
     });
-    WheelStepsLines(DictionScrollBar);
 
     adapter_ = std::make_unique<TGridAdapter>(StrGFiltr);
     FormCreate();

@@ -17,6 +17,7 @@
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/ScrollBarMenu.h"
 #include "tests/support/Wheel.h"
 
 #include <QFile>
@@ -165,6 +166,42 @@ TEST_F(DictionPickers, TheWheelOverTheScrollBarMovesTheTerms) {
     ASSERT_FALSE(second.isEmpty());
     EXPECT_EQ(afterWheel.toStdString(), second.toStdString());
     EXPECT_EQ(afterBack.toStdString(), before.toStdString());
+}
+
+// The scroll bar's own menu moves the list of the value-choice window's
+// dictionary page and of the dictionary multi-choice picker.
+TEST_F(DictionPickers, TheScrollBarsMenuMovesTheTerms) {
+    TAdvEntryFormMy choice;
+    showDisciplineTerms(choice, false);
+    TMyAdvStringGrid *grid = choice.TRMStringGrid;
+    bool checked = false;
+    actWhenReady(
+        &choice, [&] { return !grid->Cells(1, grid->RowCount() - 1).isEmpty(); },
+        [&] {
+            ExpectBarMenuMovesTheList(choice.TRMScrollBar, [grid] { return grid->Cells(1, 1); });
+            checked = true;
+            choice.reject();
+        });
+    choice.exec();
+    EXPECT_TRUE(checked);
+
+    TMultiTrmFormMy picker;
+    picker.CurrentDatabase = [] { return std::string("VUZ"); };
+    picker.KnownDatabase = [](const std::string &db) { return db == "VUZ"; };
+    picker.MakeTermPager = MakeDictionTermPager();
+    picker.DictionFast = [] { return false; };
+    picker.InputParam = ",DISCN=";
+    TMyAdvStringGrid *terms = picker.TRMStringGrid;
+    checked = false;
+    actWhenReady(
+        &picker, [&] { return !terms->Cells(2, terms->RowCount() - 1).isEmpty(); },
+        [&] {
+            ExpectBarMenuMovesTheList(picker.TRMScrollBar, [terms] { return terms->Cells(2, 1); });
+            checked = true;
+            picker.reject();
+        });
+    picker.exec();
+    EXPECT_TRUE(checked);
 }
 
 // With the step buttons (the scroll bar hidden), a click on the free panel

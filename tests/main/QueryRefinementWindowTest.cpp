@@ -3,6 +3,7 @@
 // window answered from a timer, and what the link pane shows afterwards.
 #include "MainWindowFixture.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/ScrollBarMenu.h"
 #include "tests/support/Wheel.h"
 
 #include "common/Codecs.h"
@@ -224,6 +225,18 @@ TEST_F(RefineWindow, TheWheelOverTheDictionaryScrollBarMovesTheTerms) {
         EXPECT_EQ(window.StrGFiltr->Cells(1, 1), top);
         for (int row = 1; row < window.StrGFiltr->RowCount(); ++row)
             EXPECT_FALSE(window.StrGFiltr->Cells(1, row).isEmpty()) << row;
+    });
+}
+
+// The dictionary's scroll bar's own menu moves the terms with the thumb.
+TEST_F(RefineWindow, TheDictionaryScrollBarsMenuMovesTheTerms) {
+    startOnCatalogue();
+    select(kAnalysis);
+    inWindow([](TFormComplSch &window) {
+        window.resize(820, 260);
+        window.SearchTypeListBoxClick(0);
+        ExpectBarMenuMovesTheList(window.DictionScrollBar,
+                                  [&window] { return window.StrGFiltr->Cells(1, 1); });
     });
 }
 

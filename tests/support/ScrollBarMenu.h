@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 // Right-clicks the bar at height y and chooses the entry of its own menu whose
@@ -33,4 +35,26 @@ inline bool ChooseFromBarMenu(QScrollBar *bar, int y, const QString &entry) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
     QApplication::sendEvent(bar, &event);
     return *found;
+}
+
+// A dictionary list's bar driven through its menu: "Scroll here" moves the
+// list with the thumb; "Top" and "Bottom" then give the thumb back the list's
+// position and leave the list. `firstShown` reads the list's first term.
+inline void ExpectBarMenuMovesTheList(QScrollBar *bar, const std::function<QString()> &firstShown) {
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(bar->isEnabled());
+    ASSERT_LT(bar->minimum(), bar->maximum());
+    const QString first = firstShown();
+    const int top = bar->value();
+    ASSERT_TRUE(ChooseFromBarMenu(bar, bar->height() * 3 / 4, QStringLiteral("Scroll here")));
+    const QString moved = firstShown();
+    const int there = bar->value();
+    EXPECT_NE(there, top);
+    EXPECT_NE(moved.toStdString(), first.toStdString());
+    for (const QString &entry : {QStringLiteral("Top"), QStringLiteral("Bottom")}) {
+        SCOPED_TRACE(entry.toStdString());
+        ASSERT_TRUE(ChooseFromBarMenu(bar, bar->height() / 4, entry));
+        EXPECT_EQ(bar->value(), there);
+        EXPECT_EQ(firstShown().toStdString(), moved.toStdString());
+    }
 }
