@@ -205,6 +205,20 @@ void TFullViewForm::currentRowChanged(int row) {
         if (next >= 0 && next < FullCheckListBox->count()) {
             // Setting the row calls this again for the row reached.
             FullCheckListBox->setCurrentRow(next);
+            // A mouse press or drag that made the heading line current goes on
+            // to select the line under the pointer once this returns: the row
+            // reached takes the selection back after that, so that the
+            // highlight shows the row the buttons and ticks act on.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    const int current = FullCheckListBox->currentRow();
+                    if (QListWidgetItem *item = FullCheckListBox->item(current);
+                        item && !item->isSelected())
+                        FullCheckListBox->setCurrentRow(current,
+                                                        QItemSelectionModel::ClearAndSelect);
+                },
+                Qt::QueuedConnection);
             return;
         }
     }

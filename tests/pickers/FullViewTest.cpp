@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -41,6 +42,21 @@ QStringList rows(const TFullViewForm *view) {
 
 QString message(int n) {
     return MessageTable().Message(n);
+}
+
+// A left click on a row of a full view's list as the mouse gives it; then
+// which row is current and which rows show selected.
+std::string clickRow(QListWidget *list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+    QCoreApplication::processEvents();
+    QStringList selected;
+    for (const QListWidgetItem *item : list->selectedItems())
+        selected << QString::number(list->row(item));
+    return QStringLiteral("current %1, selected [%2]")
+        .arg(list->currentRow())
+        .arg(selected.join(QLatin1Char(' ')))
+        .toStdString();
 }
 
 int gridRow(const TMyAdvStringGrid *grid, const QString &text) {
@@ -122,6 +138,12 @@ TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
                     QTest::keyClick(view->FullCheckListBox, Qt::Key_Up);
                     view->FullCheckListBox->setCurrentRow(2);
                     EXPECT_EQ(view->FullCheckListBox->currentRow(), 1);
+                    // The same by the mouse: the row reached shows selected,
+                    // not the heading line clicked.
+                    EXPECT_EQ(clickRow(list, 2), "current 1, selected [1]");
+                    QTest::keyClick(list, Qt::Key_Down);
+                    EXPECT_EQ(clickRow(list, 0), "current 1, selected [1]");
+                    EXPECT_EQ(clickRow(list, 2), "current 3, selected [3]");
 
                     // A narrower term's own record.
                     view->FullCheckListBox->setCurrentRow(4);
@@ -326,7 +348,10 @@ TEST_F(AuthorityFullView, HeadingsChosenAndFollowedFromTheView) {
                     EXPECT_EQ(form_->SelectedValues.Count(), 1);
                     EXPECT_EQ(frag->Cells(0, main), "1");
                     EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(1)"));
-                    view->FullCheckListBox->setCurrentRow(6);
+                    // A click on a heading line selects the heading below it.
+                    EXPECT_EQ(clickRow(view->FullCheckListBox, 0), "current 1, selected [1]");
+                    EXPECT_FALSE(view->RelBitBtn->isEnabled());
+                    EXPECT_EQ(clickRow(view->FullCheckListBox, 5), "current 6, selected [6]");
                     SaveScreenshot(view, "fullview-authority.png");
 
                     // The linked heading's own record.
