@@ -147,6 +147,7 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     FragStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     FragStringGrid->setColumnWidth(0, 19);
     FragStringGrid->setColumnWidth(1, 22);
+    FragStringGrid->ColSizing = true;
     // The title row heads the tick column and the status column with pictures.
     FragStringGrid->setItemDelegateForColumn(
         0, new TTitlePictureDelegate(FragStringGrid, 44, new TTickDelegate(FragStringGrid)));

@@ -327,6 +327,21 @@ TEST_F(ThesaurusPicker, TheFragmentGridHeadsItsFirstColumnsWithPictures) {
     EXPECT_FALSE(DrawnOnBackground(statusCell(1))) << "status 0 shows none";
 }
 
+// The user sizes the fragment grid's columns by the title row's borders.
+TEST_F(ThesaurusPicker, TheFragmentGridsColumnsAreSizedByTheTitleRow) {
+    TMyAdvStringGrid *grid = form_->FragStringGrid;
+    grid->resize(300, 120);
+    const int width = grid->columnWidth(1);
+    const QRect title = grid->CellRect(1, 0);
+    const QPoint from(title.right() + 1, title.center().y()), to(from.x() + 30, from.y());
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, grid->viewport()->mapToGlobal(to), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &move);
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(grid->columnWidth(1), width + 30);
+}
+
 // The alphabet counts digits as letters: a number of the fragment text is a
 // word searched with the others, and a fragment of a number alone is searched.
 TEST_F(ThesaurusPicker, ANumberInTheFragmentIsSearched) {
