@@ -10,6 +10,7 @@
 #include "viewer/ui/ViewerBrowser.h"
 #include "viewer/ui/WebNavigatorForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
@@ -29,6 +31,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The browser needs its schemes before the application exists; as root (CI)
 // its sandbox must be off, which only the tests do.
@@ -129,6 +133,59 @@ TEST_F(NavigatorForm, BackRestoresAPageAndItsTicksWithoutARequest) {
     form_->HomeToolButton->click();
     ASSERT_TRUE(showsText(QStringLiteral("Словарь авторов")));
     EXPECT_EQ(form_->StackPosition(), 0);
+}
+
+// The window's stack and history are the only way back: a right click on the
+// page opens no menu of the browser's own, and when the browser itself goes
+// back, reloads or is sent to one of the window's documents, the page, the
+// stack and the history stay as they are.
+TEST_F(NavigatorForm, TheBrowsersOwnBackAndReloadLeaveTheStackAsItIs) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    js(QStringLiteral("document.querySelector('a[href*=\"webrec?\"]').click()"));
+    ASSERT_TRUE(showsText(QStringLiteral("class=\"rec\""))) << document().toStdString();
+    ASSERT_EQ(form_->Stack().size(), 2u);
+    const auto addresses = [&] {
+        std::vector<std::string> list;
+        for (const auto &entry : form_->Stack())
+            list.push_back(entry.address);
+        for (const auto &entry : form_->History())
+            list.push_back(entry.address + " " + wideToUtf8(entry.title));
+        return list;
+    };
+    const std::vector<std::string> before = addresses();
+
+    const auto menuShown = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu *>(widget) && widget->isVisible())
+                return true;
+        return false;
+    };
+    QWidget *surface = form_->WebBrowser1->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    const QPoint at(40, 40);
+    QTest::mouseMove(surface, at);
+    QTest::mouseClick(surface, Qt::RightButton, {}, at);
+    EXPECT_FALSE(QTest::qWaitFor(menuShown, 3000));
+
+    const struct {
+        const char *name;
+        std::function<void()> go;
+    } ways[] = {
+        {"back", [&] { form_->WebBrowser1->triggerPageAction(QWebEnginePage::Back); }},
+        {"reload", [&] { form_->WebBrowser1->triggerPageAction(QWebEnginePage::Reload); }},
+        {"address", [&] { js(QStringLiteral("location.href = 'kvorn:~page/1'")); }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        const int shown = form_->PagesShown();
+        way.go();
+        QTest::qWait(1500);
+        EXPECT_TRUE(showsText(QStringLiteral("class=\"rec\""))) << document().toStdString();
+        EXPECT_EQ(form_->PagesShown(), shown);
+        EXPECT_EQ(addresses(), before);
+        EXPECT_EQ(form_->StackPosition(), 1);
+    }
 }
 
 // A form reaches the navigator, with its body, when the user submits it: a

@@ -183,10 +183,14 @@ QUrl TNavigatorDocuments::Replace(const QString &html) {
     return QUrl(QStringLiteral("kvorn:~page/0"));
 }
 
+bool TNavigatorDocuments::IsDocument(const QUrl &url) {
+    return url.scheme() == kKvornScheme && url.path().startsWith(u"~page/");
+}
+
 void TNavigatorDocuments::requestStarted(QWebEngineUrlRequestJob *job) {
     const QString path = job->requestUrl().path();
     bool ok = false;
-    const int id = path.startsWith(u"~page/") ? path.mid(6).toInt(&ok) : -1;
+    const int id = IsDocument(job->requestUrl()) ? path.mid(6).toInt(&ok) : -1;
     if (!ok || (id == 0 ? !hasFixed_ : !documents_.contains(id))) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

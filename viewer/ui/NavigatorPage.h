@@ -34,6 +34,8 @@ public:
     QUrl Replace(const QString &html);
     // Whether the browser has asked for the fixed address since its last Replace.
     bool FixedServed() const { return fixedServed_; }
+    // Whether the address is one of these documents' addresses.
+    static bool IsDocument(const QUrl &url);
     void requestStarted(QWebEngineUrlRequestJob *job) override;
 
 private:

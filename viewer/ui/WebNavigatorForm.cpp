@@ -181,6 +181,10 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     profile_->installUrlSchemeHandler(kKvornFileScheme.toLatin1(), files_);
     WebBrowser1 = new QWebEngineView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    // The browser's own menu on the page would go back and reload through
+    // the browser's history instead of the window's stack; the tool bar has
+    // the window's Back, Forward and Refresh.
+    WebBrowser1->setContextMenuPolicy(Qt::NoContextMenu);
     // The server's own pages may use scripts; files never run theirs.
     page_ = new TNavigatorPage(profile_, WebBrowser1, true);
     WebBrowser1->setPage(page_);
@@ -369,6 +373,14 @@ bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
     if (!ownLoad_.isEmpty() && url == ownLoad_) {
         ownLoad_.clear();
         return true;
+    }
+    // A document of the window shows only when the window loads it. The
+    // browser's own history (a Back, a Reload) or a page that asks for one
+    // would show it past the window's stack: the stack is the way back.
+    if (TNavigatorDocuments::IsDocument(url)) {
+        qWarning("navigator: the browser's own move to %s was refused",
+                 AddressForLog(url.toString()).constData());
+        return false;
     }
     const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
     std::string localPath;
