@@ -7,6 +7,8 @@
 #include "main/LinkRefill.h"
 #include "server/Commands.h"
 
+#include <set>
+
 namespace {
 
 const QString kMarkOn = QStringLiteral("1");
@@ -221,6 +223,13 @@ std::vector<int> AllMarkedLinkRows(const TGridAccess &grid) {
             rows.push_back(row);
     }
     return rows;
+}
+
+int AllMarkedLinkRecordCount(const TGridAccess &grid) {
+    std::set<std::pair<int, int>> records;
+    for (const int row : AllMarkedLinkRows(grid))
+        records.insert({grid.Objects(0, row), grid.Objects(8, row)});
+    return static_cast<int>(records.size());
 }
 
 TSequentialCondition SelectAllSequential(const TSequentialCondition &filter) {

@@ -85,6 +85,10 @@ void SelectAllTableRows(TGridAccess &grid, TPaneMarks &marks, bool linkTable);
 // none of them itself (a computed provision table, a table built whole):
 // every record row but those marked "2" or "3", top to bottom.
 std::vector<int> AllMarkedLinkRows(const TGridAccess &grid);
+// The number of records those rows show: a record shown in several rows
+// counts once, its MFN taken with its database (numbered in column 8), so the
+// same MFN of two databases counts twice.
+int AllMarkedLinkRecordCount(const TGridAccess &grid);
 // The sequential expression of the select-all count under a filter: the filter
 // condition ("IF ... THEN ") closed with '1' FI.
 TSequentialCondition SelectAllSequential(const TSequentialCondition &filter);

@@ -336,7 +336,10 @@ void TFormBooks::BitBtnSelLinkClick() {
         }
         link.HitCount = count;
     } else if (ToolButtonKum->isVisible() && ToolButtonKum->isChecked()) {
-        count = state_.Pane(kLinkPane).TableRows.Count();
+        // A computed provision table: no row is marked, the count is of the
+        // records its rows show.
+        const TGridAdapter table(StrgTabLink);
+        count = AllMarkedLinkRecordCount(table);
     } else if (link.SpecialTable) {
         count = 1;
     } else {

@@ -257,6 +257,26 @@ TEST_F(ProvisionWindow, ComputeClearsTheLinkMarksAndTheirCount) {
     EXPECT_EQ(form_->StatusBarLink->PanelText(2), QStringLiteral("  Отмечено: "));
 }
 
+// Select all over a computed table (the button is disabled there, the
+// commands that mark all first still call it) marks no row and counts the
+// table's records, whatever the link pane's record list held before.
+TEST_F(ProvisionWindow, SelectAllOverAComputedTableCountsItsRecords) {
+    startWithTestFaculty();
+    for (const char *copies : {"^AU^110", "^AU^140", "^AU^112"})
+        addRecord("KVCAT", {{691, testDiscipline("Д/О", 1, "01.01")}, {910, copies}});
+    selectDiscipline();
+    compute();
+    ASSERT_TRUE(form_->State().Link.ProvisionTable);
+
+    form_->BitBtnSelLinkClick();
+    EXPECT_EQ(form_->StatusBarLink->PanelText(2), QStringLiteral("  Отмечено: 3"));
+    const TPaneMarks &marks = form_->State().Marks[kLinkPane];
+    EXPECT_EQ(marks.AllMarked, 1);
+    EXPECT_EQ(marks.MarkedMfns.Count(), 0);
+    for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
+        EXPECT_NE(form_->StrgTabLink->Cells(0, r), QStringLiteral("1")) << "row " << r;
+}
+
 TEST_F(ProvisionWindow, TheStudentCountsCarryTheRefinementsCondition) {
     data_.setIni("DISPLAY", "FiltrRdrInKO", "1");
     startWithTestFaculty();

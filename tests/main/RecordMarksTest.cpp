@@ -106,6 +106,21 @@ TEST(RecordMarksTest, AllMarkedTablesToggleNothingButTheLinkTableTurnsMarksExpli
     EXPECT_EQ(link.Cells(0, 3), "1");
 }
 
+// A computed table: a record over several rows counts once, the same MFN of
+// another database (column 8) counts again, the rows without a record not.
+TEST(RecordMarksTest, AllMarkedLinkRecordsCountEachRecordOfEachDatabaseOnce) {
+    TGridModel table(9, 7);
+    const int rows[][2] = {{5, 1}, {5, 1}, {7, 1}, {5, 2}, {0, 0}, {0, 0}};
+    for (int r = 0; r < 6; ++r) {
+        table.SetObject(0, r + 1, rows[r][0]);
+        table.SetObject(8, r + 1, rows[r][1]);
+    }
+    table.SetCell(0, 5, "3");
+    table.SetCell(0, 6, "2");
+    EXPECT_EQ(AllMarkedLinkRecordCount(table), 3);
+    EXPECT_EQ(AllMarkedLinkRecordCount(marksTable({})), 0);
+}
+
 TEST(RecordMarksTest, BriefRowsKeepTheirDatabasesInStep) {
     TGridModel brief(6, 4);
     for (int row = 1; row <= 3; ++row) {
