@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -83,12 +84,15 @@ TFullViewForm::TFullViewForm(QWidget *picker) : QDialog(picker) {
     connect(FullCheckListBox, &QListWidget::currentRowChanged, this,
             &TFullViewForm::currentRowChanged);
     connect(FullCheckListBox, &QListWidget::itemChanged, this, &TFullViewForm::itemChanged);
-    // A double click on a row that can be chosen turns its tick over.
+    // A double click on a row that can be chosen turns its tick over (one on
+    // the tick box never reaches the list: see eventFilter).
     new TLeftDoubleClick(FullCheckListBox, [this](const QModelIndex &index) {
         if (QListWidgetItem *item = FullCheckListBox->itemFromIndex(index);
             item->flags() & Qt::ItemIsUserCheckable)
             item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
+    // Installed after the double click's watcher, so that it sees the events first.
+    FullCheckListBox->viewport()->installEventFilter(this);
     connect(FullComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] {
         if (!IsRequestInProgressMy())
             FullComboBoxChange();
@@ -226,6 +230,28 @@ void TFullViewForm::currentRowChanged(int row) {
 }
 
 bool TFullViewForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == FullCheckListBox->viewport()) {
+        // A quick double click on a tick box acts as its first click alone:
+        // that click turned the tick over already, and the list would turn it
+        // again on the double click and on the release after it. The tick
+        // boxes lie within one row height of the list's left edge.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonDblClick) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && FullCheckListBox->count() > 0 &&
+                mouse->position().x() < FullCheckListBox->sizeHintForRow(0)) {
+                dropRelease_ = true;
+                return true;
+            }
+        } else if (type == QEvent::MouseButtonPress) {
+            dropRelease_ = false;
+        } else if (type == QEvent::MouseButtonRelease && dropRelease_ &&
+                   static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            dropRelease_ = false;
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == FullCheckListBox && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Down)

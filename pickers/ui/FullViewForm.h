@@ -81,4 +81,6 @@ private:
 
     QHBoxLayout *buttons_;
     bool quiet_ = false;
+    // The list is not to see the release of a double click kept from it.
+    bool dropRelease_ = false;
 };

@@ -59,6 +59,17 @@ std::string clickRow(QListWidget *list, int row) {
         .toStdString();
 }
 
+// A double click of the left button as the mouse makes it, sent through the
+// list's window, x pixels from the left of a row.
+void DoubleClickRowAt(QListWidget *list, int row, int x) {
+    QWindow *window = list->window()->windowHandle();
+    ASSERT_TRUE(window && list->isVisible()) << "the list's window is shown";
+    const QPoint at(x, list->visualItemRect(list->item(row)).center().y());
+    QTest::mouseDClick(window, Qt::LeftButton, {},
+                       window->mapFromGlobal(list->viewport()->mapToGlobal(at)));
+    QCoreApplication::processEvents();
+}
+
 int gridRow(const TMyAdvStringGrid *grid, const QString &text) {
     for (int r = 1; r < grid->RowCount(); ++r)
         if (grid->Cells(2, r) == text)
@@ -121,6 +132,24 @@ TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
                     DoubleClickItem(list, list->model()->index(4, 0), Qt::LeftButton);
                     EXPECT_EQ(list->item(4)->checkState(), Qt::Unchecked);
                     EXPECT_EQ(form_->SelectedValues.Count(), 0);
+                    // A quick double click on the tick box acts as its first
+                    // click alone; one on the text turns the tick over once.
+                    const QRect line = list->visualItemRect(list->item(4));
+                    struct Case {
+                        const char *where;
+                        int x;
+                        Qt::CheckState after;
+                    };
+                    for (const Case &c : {Case{"box", line.height() / 2, Qt::Checked},
+                                          Case{"box", line.height() / 2, Qt::Unchecked},
+                                          Case{"text", line.center().x(), Qt::Checked},
+                                          Case{"text", line.center().x(), Qt::Unchecked}}) {
+                        DoubleClickRowAt(list, 4, c.x);
+                        EXPECT_EQ(list->item(4)->checkState(), c.after) << c.where;
+                        EXPECT_EQ(form_->SelectedValues.IndexOf("БАЗЫ ДАННЫХ"),
+                                  c.after == Qt::Checked ? 0 : -1)
+                            << c.where;
+                    }
                     list->item(4)->setCheckState(Qt::Checked);
                     // A single choice refuses a second tick with message 147.
                     form_->AllowMultiple = false;
