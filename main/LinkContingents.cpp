@@ -307,8 +307,10 @@ bool TMoveCommand::askParameters() {
             AddField(record, 920, 0, "1");
             AddField(record, 991, 0, formatFileName_);
             TStringList output;
+            // The formatter writes UTF-8; the prompt, as the job line it
+            // replaces, is code page 1251.
             if (FormatRecordLocal(record, database, prompt, output) == 0 && output.Count() > 0)
-                prompt = output[0];
+                prompt = Utf8ToAnsiText(output[0]);
             std::string value;
             if (prompt.find(".wss") != std::string::npos ||
                 prompt.find(".WSS") != std::string::npos) {

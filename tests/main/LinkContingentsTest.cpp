@@ -287,6 +287,20 @@ TEST_F(MoveTest, QuestionsOffSendNothing) {
     EXPECT_EQ(fieldTexts("KVCAT", 5, 9000), (std::vector<std::string>{"x"}));
 }
 
+// A one-parameter job's prompt is a format: its Cyrillic output is asked as
+// the user reads it.
+TEST_F(MoveTest, AFormattedPromptAsksItsCyrillicText) {
+    data_.writeFile("databases/VUZ/AskText.gbl",
+                    "1\n'Перенести контингенты?'\nВопрос\nADD\n9000\n\n'x'\n\n");
+    start();
+    prepare("AskText", {"[MAIN]", "ShowMes=1"});
+    msgbox::setNextAnswer(msgbox::Yes);
+    EXPECT_TRUE(run());
+    ASSERT_FALSE(msgbox::shown().isEmpty());
+    EXPECT_EQ(msgbox::shown()[0].text, QStringLiteral("Перенести контингенты?"));
+    EXPECT_EQ(correctionRecords().size(), 1);
+}
+
 TEST_F(MoveTest, FollowUpTaskRunsOnce) {
     data_.writeFile("databases/VUZ/AskOnce.gbl", "0\nPROT\n'LINKCORRTASK=Once%DBN=KVCAT%MFN=9%'\n");
     data_.writeFile("databases/KVCAT/Once.gbl", "0\nADD\n9002\n\n'once'\n\n");
