@@ -331,6 +331,24 @@ QString SwitchWideTextLayout(const QString &text) {
     return AnsiToWide(switchLayout(WideToAnsi(text), true));
 }
 
+int AltLetterKey(int key, Qt::KeyboardModifiers modifiers) {
+    // Qt gives a letter key as its capital's code point.
+    if (!(modifiers & Qt::AltModifier) || key < 0x0400 || key > 0x04FF)
+        return key;
+    const std::string ansi = WideToAnsi(QString(QChar(key)));
+    if (ansi.size() != 1)
+        return key;
+    const auto c = static_cast<unsigned char>(ansi[0]);
+    if (tables().kind[c] != LayoutTables::Cyrillic)
+        return key;
+    const unsigned char latin = tables().toLatin[c];
+    if (latin >= 'a' && latin <= 'z')
+        return Qt::Key_A + (latin - 'a');
+    if (latin >= 'A' && latin <= 'Z')
+        return Qt::Key_A + (latin - 'A');
+    return key;
+}
+
 QString InvertLetterCase(const QString &text) {
     return AnsiToWide(invertCase(WideToAnsi(text), false));
 }

@@ -48,6 +48,14 @@ std::string SwitchTextLayout(std::string_view text);
 // The main program's edition on a wide text (worked in code page 1251).
 QString SwitchWideTextLayout(const QString &text);
 
+// The key that an Alt+letter names by its place on the keyboard. Under the
+// Russian layout the desktop reports Alt with a letter key as the Cyrillic
+// letter of that key ("Д" for the L key), where Ctrl falls back to the Latin
+// letter; with Alt held, a Cyrillic letter key gives the Latin letter key of
+// the same place (the retyping's table). Any other key, or a key without
+// Alt, stays as it is. Key codes are Qt's (Qt::Key_L).
+int AltLetterKey(int key, Qt::KeyboardModifiers modifiers);
+
 // Every letter's case swapped, with the same characters passed over.
 QString InvertLetterCase(const QString &text);
 std::string InvertTextCase(std::string_view text);

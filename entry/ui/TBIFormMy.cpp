@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/TextEscapes.h"
 #include "controls/BarFormMy.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
@@ -627,6 +628,8 @@ void TTBIFormMy::OKBitBtnClick() {
 }
 
 bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // An Alt+letter counts by the key's place, whatever the layout.
+    key = AltLetterKey(key, modifiers);
     const int row = TBIStringGrid->Row(), column = TBIStringGrid->Col();
     if (row < 1 || column < 1)
         return false;

@@ -677,6 +677,8 @@ void TWSSFormMy::WSSVarBitBtnClick() {
 }
 
 bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // An Alt+letter counts by the key's place, whatever the layout.
+    key = AltLetterKey(key, modifiers);
     const int row = currentRow();
     if (row < 0)
         return false;

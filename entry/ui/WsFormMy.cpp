@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/TextEscapes.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
@@ -547,6 +548,8 @@ void TWsFormMy::WSDefaultStringGridDblClick(int row) {
 }
 
 bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // An Alt+letter counts by the key's place, whatever the layout.
+    key = AltLetterKey(key, modifiers);
     const int row = WSDefaultStringGrid->Row();
     if (row < 1)
         return false;

@@ -6,6 +6,7 @@
 #include "common/InterfaceFont.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/TextEscapes.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
@@ -393,6 +394,8 @@ void TSetPrivateForm::WSSVarEditChange(const QString &text) {
 }
 
 bool TSetPrivateForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // An Alt+letter counts by the key's place, whatever the layout.
+    key = AltLetterKey(key, modifiers);
     const int row = WSSStringGrid->Row();
     const int last = WSSStringGrid->RowCount() - 1;
     switch (key) {

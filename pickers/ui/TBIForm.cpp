@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "common/TextEscapes.h"
 #include "controls/HintHelpers.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
@@ -747,6 +748,8 @@ void TTBIForm::MultiRowInput() {
 }
 
 bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // An Alt+letter counts by the key's place, whatever the layout.
+    key = AltLetterKey(key, modifiers);
     const int column = TBIStringGrid->Col(), row = TBIStringGrid->Row();
     if (column < 1 || row < 1)
         return false;

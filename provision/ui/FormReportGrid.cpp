@@ -8,6 +8,7 @@
 #include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/TextEscapes.h"
 #include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
@@ -313,8 +314,9 @@ bool TFormReport::valueEditorKey(QKeyEvent *event) {
         return false;
     const bool readOnly = rowReadOnly(row);
     WSSVarEdit->setReadOnly(readOnly);
-    const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
+    // An Alt+letter counts by the key's place, whatever the layout.
+    const int key = AltLetterKey(event->key(), mods);
     const bool ctrl = mods & Qt::ControlModifier;
     const bool alt = mods & Qt::AltModifier;
     if (readOnly && (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||

@@ -150,6 +150,34 @@ TEST(TextEscapes, RetypingFromOtherLayouts) {
     EXPECT_EQ(SwitchTextLayout(keys), letters);
 }
 
+// An Alt+letter under the Russian layout names the Latin key of its place;
+// keys that are no Cyrillic letter key, and keys without Alt, stay.
+TEST(TextEscapes, AltLetterKeysByPlace) {
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int out;
+    } cases[] = {
+        {0x0414, Qt::AltModifier, Qt::Key_L}, // "Д"
+        {0x0434, Qt::AltModifier, Qt::Key_L}, // "д"
+        {0x0414, Qt::AltModifier | Qt::ShiftModifier, Qt::Key_L},
+        {0x041B, Qt::AltModifier, Qt::Key_K}, // "Л"
+        {0x041C, Qt::AltModifier, Qt::Key_V}, // "М"
+        {0x0424, Qt::AltModifier, Qt::Key_A}, // "Ф"
+        {0x042F, Qt::AltModifier, Qt::Key_Z}, // "Я"
+        {0x0414, Qt::NoModifier, 0x0414},     // typed, not a command
+        {0x0414, Qt::ControlModifier, 0x0414},
+        {0x0425, Qt::AltModifier, 0x0425}, // "Х" is the "[" key
+        {0x0416, Qt::AltModifier, 0x0416}, // "Ж" is the ";" key
+        {0x0401, Qt::AltModifier, 0x0401}, // "Ё" is the "`" key
+        {0x0490, Qt::AltModifier, 0x0490}, // "Ґ": no Russian key
+        {Qt::Key_L, Qt::AltModifier, Qt::Key_L},
+        {Qt::Key_F2, Qt::AltModifier, Qt::Key_F2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AltLetterKey(c.key, c.modifiers), c.out) << std::hex << c.key;
+}
+
 TEST(TextEscapes, CaseInversion) {
     EXPECT_EQ(AnsiToUtf8Text(InvertTextCase(cp("Abc^aЁж"))), "aBC^aёЖ");
     EXPECT_EQ(AnsiToUtf8Text(InvertTextCase(cp("&&aBcD"))), "&&aBCd");

@@ -30,10 +30,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -721,6 +723,29 @@ TEST_F(ProvisionWindow, EscInAPersonalSettingsRowPutsBackTheValueShown) {
     for (const auto &line : form_->State().ChangedSettings)
         sent |= line.text == "SemInKKO=1";
     EXPECT_TRUE(sent);
+}
+
+// Alt+L types today's date into the value under either layout: the Russian
+// one reports the L key with Alt as "Д", which must not reach the value.
+TEST_F(ProvisionWindow, AltLTypesTodaysDateInAPersonalSettingUnderEitherLayout) {
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    std::vector<QString> typed;
+    QString today;
+    onSettingsDialog([&](TSetPrivateForm *settings) {
+        settings->WSSStringGrid->FocusCell(1, 1);
+        const std::pair<int, QString> keys[] = {{Qt::Key_L, QStringLiteral("l")},
+                                                {0x0414, QStringLiteral("д")}};
+        for (const auto &[key, text] : keys) {
+            settings->WSSVarEdit->clear();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::AltModifier, text);
+            QApplication::sendEvent(settings->WSSVarEdit, &press);
+            typed.push_back(settings->WSSVarEdit->text());
+        }
+        today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    });
+    form_->ToolButtonSetPrive->click();
+    EXPECT_EQ(typed, (std::vector<QString>{today, today}));
 }
 
 // On the sample data: Down and Enter go one row at a time through every

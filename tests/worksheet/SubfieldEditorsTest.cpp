@@ -43,6 +43,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDate>
 #include <QDropEvent>
 #include <QFile>
 #include <QImage>
@@ -616,6 +617,44 @@ TEST_F(SubfieldEditorsTest, KeysThatWriteTextLeaveAPictureRowAlone) {
     EXPECT_EQ(rowAfterDown, 3);
     EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{stored});
     delete BarForm;
+}
+
+// Alt+L types today's date into a text row of the subfield editor and a text
+// cell of the table input, also as the Russian layout reports the L key
+// ("Д"), whose letter reaches no value.
+TEST_F(SubfieldEditorsTest, AltLTypesTodaysDateUnderEitherLayout) {
+    for (const bool table : {false, true}) {
+        WsState().Record = recordOf({{910, "^aX"}});
+        std::vector<QString> typed;
+        QString today;
+        whenShown(
+            [table]() -> QDialog * {
+                return table ? static_cast<QDialog *>(TBIForm) : static_cast<QDialog *>(WSSForm);
+            },
+            [&] {
+                if (table)
+                    TBIForm->EnterCell(1, 1);
+                QLineEdit *edit = table ? TBIForm->TBIVarEdit : WSSForm->WSSVarEdit;
+                const std::pair<int, QString> keys[] = {{Qt::Key_L, QStringLiteral("l")},
+                                                        {0x0414, QStringLiteral("д")}};
+                for (const auto &[key, text] : keys) {
+                    edit->clear();
+                    press(edit, key, Qt::AltModifier, text);
+                    typed.push_back(edit->text());
+                }
+                today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+                if (table)
+                    TBIForm->reject();
+                else
+                    WSSForm->reject();
+            });
+        if (table)
+            openTableInput("TROWS.wss");
+        else
+            openSubfieldEditor("TROWS.wss");
+        EXPECT_EQ(typed, (std::vector<QString>{today, today}))
+            << (table ? "table input" : "subfield editor");
+    }
 }
 
 // Esc on a picture row fills the rows again from the record and keeps the

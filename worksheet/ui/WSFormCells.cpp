@@ -464,8 +464,9 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     TMyAdvStringGrid *grid = CurrentGrid();
     if (!grid)
         return false;
-    const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
+    // An Alt+letter counts by the key's place, whatever the layout.
+    const int key = AltLetterKey(event->key(), mods);
     const bool ctrl = mods & Qt::ControlModifier;
     const bool alt = mods & Qt::AltModifier;
     const bool shift = mods & Qt::ShiftModifier;

@@ -844,6 +844,8 @@ bool TWSSForm::runUserMode(const std::string &parameter) {
 }
 
 bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    // An Alt+letter counts by the key's place, whatever the layout.
+    key = AltLetterKey(key, modifiers);
     const int row = CurrentRow();
     if (row < 1)
         return false;
