@@ -796,29 +796,40 @@ TEST_F(WsEditorTest, TheOnScreenKeyboardsGoWithTheEditor) {
 }
 
 // Alt+K and Alt+V switch the keyboards from the control that has the focus,
-// a line edit included, and type nothing there; in the buffer window's cell
-// editor they float the keyboards over that window.
+// a line edit included, and type nothing there, also as the Russian layout
+// reports the keys ("Л", "М"); in the buffer window's cell editor they float
+// the keyboards over that window.
 TEST_F(WsEditorTest, AltKAndAltVSwitchTheKeyboardsFromAnyControlAndTypeNothing) {
     TStringList record;
     InitNewRecord(record);
     AddField(record, 200, -1, "Текст");
-    bool languageOn = false, codeOn = false, cellChanged = true;
+    std::vector<bool> languageOn, codeOn;
+    bool cellChanged = false;
     bool bufferLanguageOn = false, bufferLanguageOff = true;
-    QString valueText, bufferText;
+    std::vector<QString> valueText;
+    QString bufferText;
     QWidget *targetInBuffer = nullptr, *panelParentInBuffer = nullptr;
     edit(
         record,
         [&] {
             goTo(QStringLiteral("Заглавие"));
             WSForm->WSVarEdit->setFocus();
-            QTest::keyClick(WSForm->WSVarEdit, Qt::Key_K, Qt::AltModifier);
-            QTest::keyClick(WSForm->WSVarEdit, Qt::Key_V, Qt::AltModifier);
-            languageOn = WSForm->KBVirtualCheckBox->isChecked();
-            codeOn = WSForm->FlyUnicodeCheckBox->isChecked();
-            valueText = WSForm->WSVarEdit->text();
-            cellChanged = WsState().CellChanged;
-            WSForm->KBVirtualCheckBox->setChecked(false);
-            WSForm->FlyUnicodeCheckBox->setChecked(false);
+            const struct {
+                Qt::Key k, v;
+                QString kText, vText;
+            } layouts[] = {
+                {Qt::Key_K, Qt::Key_V, QStringLiteral("k"), QStringLiteral("v")},
+                {Qt::Key(0x041B), Qt::Key(0x041C), QStringLiteral("л"), QStringLiteral("м")}};
+            for (const auto &l : layouts) {
+                QTest::sendKeyEvent(QTest::Click, WSForm->WSVarEdit, l.k, l.kText, Qt::AltModifier);
+                QTest::sendKeyEvent(QTest::Click, WSForm->WSVarEdit, l.v, l.vText, Qt::AltModifier);
+                languageOn.push_back(WSForm->KBVirtualCheckBox->isChecked());
+                codeOn.push_back(WSForm->FlyUnicodeCheckBox->isChecked());
+                valueText.push_back(WSForm->WSVarEdit->text());
+                cellChanged |= WsState().CellChanged;
+                WSForm->KBVirtualCheckBox->setChecked(false);
+                WSForm->FlyUnicodeCheckBox->setChecked(false);
+            }
 
             WSForm->EntryCopyRecBufMenuItemClick();
             WSForm->EntryShowRecBufMenuItemClick();
@@ -838,9 +849,9 @@ TEST_F(WsEditorTest, AltKAndAltVSwitchTheKeyboardsFromAnyControlAndTypeNothing) 
             RecBufForm()->hide();
         },
         "GUARDWS");
-    EXPECT_TRUE(languageOn);
-    EXPECT_TRUE(codeOn);
-    EXPECT_EQ(valueText, QStringLiteral("Текст"));
+    EXPECT_EQ(languageOn, (std::vector<bool>{true, true}));
+    EXPECT_EQ(codeOn, (std::vector<bool>{true, true}));
+    EXPECT_EQ(valueText, (std::vector<QString>{"Текст", "Текст"}));
     EXPECT_FALSE(cellChanged);
     EXPECT_TRUE(bufferLanguageOn);
     EXPECT_EQ(targetInBuffer, RecBufForm());

@@ -2,6 +2,7 @@
 
 #include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
+#include "common/TextEscapes.h"
 #include "server/ServerFiles.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/DialogHelpers.h"
@@ -97,9 +98,15 @@ bool isToggleKey(int key) {
 // keyboards to its own window, not to the record editor.
 bool switchingByHotkey = false;
 
+// The letter key of an Alt+letter by its place, whatever the layout (the
+// Russian one reports Alt+K as "Л").
+int altLetter(const QKeyEvent *event) {
+    return AltLetterKey(event->key(), event->modifiers());
+}
+
 bool isHotkey(const QKeyEvent *event) {
     return (event->modifiers() & Qt::AltModifier) &&
-           (event->key() == Qt::Key_K || event->key() == Qt::Key_V);
+           (altLetter(event) == Qt::Key_K || altLetter(event) == Qt::Key_V);
 }
 
 // Alt+K and Alt+V reach the keyboards from every library window while the
@@ -660,8 +667,8 @@ void HideVirtualKeyboards() {
 bool ToggleKeyboardHotkey(QWidget *form, QKeyEvent *event) {
     if (!(event->modifiers() & Qt::AltModifier))
         return false;
-    const bool language = event->key() == Qt::Key_K && languageSwitch;
-    if (!language && !(event->key() == Qt::Key_V && codeSwitch))
+    const bool language = altLetter(event) == Qt::Key_K && languageSwitch;
+    if (!language && !(altLetter(event) == Qt::Key_V && codeSwitch))
         return false;
     if (language)
         target = form;
