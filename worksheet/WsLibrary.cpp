@@ -305,6 +305,10 @@ int WsEditRecords(const std::string &database, const std::string &worksheet,
         GetServerTextFile("10", db, s.Ini->ReadString("Main", "WSOpt", "WS.OPT"), opt);
         LoadWorksheetOptions(opt, db, s.Choice);
         loadMenus(s, db);
+        // The refilled format list holds no choice: unless a format is handed
+        // in, the record shows with the new database's default format (the
+        // list's last item), not with a name chosen in the database before.
+        s.CurrentFormat = "*";
         if (window())
             window()->MenusChanged();
     }

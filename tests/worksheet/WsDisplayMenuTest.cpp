@@ -68,6 +68,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <signal.h>
 
 // The display holds a browser.
@@ -157,7 +158,7 @@ protected:
     // Edits the record with the display format, running the steps once the
     // window shows; the window is closed afterwards.
     void edit(TStringList &record, const std::string &format, std::function<void()> steps,
-              const std::string &worksheet = "DISPWS") {
+              const std::string &worksheet = "DISPWS", const std::string &database = "KVCAT") {
         auto *timer = new QTimer;
         timer->setInterval(10);
         QObject::connect(timer, &QTimer::timeout, [timer, steps] {
@@ -170,7 +171,7 @@ protected:
                 WSForm->done(kWsExit);
         });
         timer->start();
-        library_->WsEditRecords("KVCAT", worksheet, format, record, QString());
+        library_->WsEditRecords(database, worksheet, format, record, QString());
     }
     static int requests() { return StrToIntOrZero(WaitForm->QueryNumber); }
     static TMyAdvStringGrid *grid() { return WSForm->CurrentGrid(); }
@@ -334,6 +335,74 @@ TEST_F(WsWindowTest, AFormatTheMenuLacksIsInsertedFirstAndChosen) {
         EXPECT_TRUE(shown);
         EXPECT_EQ(WsState().CurrentFormat, "DBRIEF");
     }
+}
+
+// The main window hands in no format name: a record of another database
+// starts on that database's default format (the list's last item), not on a
+// name chosen in the database before, which the new one may lack; within one
+// database the user's choice stays from record to record.
+TEST_F(WsWindowTest, AnotherDatabaseStartsOnItsDefaultFormatAndTheSameKeepsTheChoice) {
+    TStringList book;
+    InitNewRecord(book);
+    AddField(book, 920, -1, "PAZK");
+    AddField(book, 200, -1, "Книга");
+    std::string chosen;
+    edit(book, "", [&] {
+        QTest::keyClick(WSForm->FormatComboBox, Qt::Key_Home);
+        chosen = WsState().CurrentFormat;
+    });
+    EXPECT_EQ(chosen, "DRTF");
+
+    TStringList reader;
+    InitNewRecord(reader);
+    AddField(reader, 920, -1, "RDR");
+    AddField(reader, 10, -1, "Петров");
+    AddField(reader, 11, -1, "Пётр");
+    const QString last = MessageTable().Message(305);
+    QStringList items;
+    int index = -1;
+    std::string format;
+    QString shown;
+    bool showsReader = false;
+    edit(
+        reader, "",
+        [&] {
+            for (int i = 0; i < WSForm->FormatComboBox->count(); ++i)
+                items << WSForm->FormatComboBox->itemText(i);
+            index = WSForm->FormatComboBox->currentIndex();
+            format = WsState().CurrentFormat;
+            // The reader's default format writes plain text: a page of the browser.
+            auto text = std::make_shared<QString>();
+            auto asking = std::make_shared<bool>(false);
+            showsReader = QTest::qWaitFor(
+                [&] {
+                    if (WSForm->DisplayWebBrowser && !*asking) {
+                        *asking = true;
+                        WSForm->DisplayWebBrowser->page()->toPlainText(
+                            [text, asking](const QString &t) {
+                                *text = t;
+                                *asking = false;
+                            });
+                    }
+                    return text->contains(QStringLiteral("Петров Пётр"));
+                },
+                kFirstPageWaitMs);
+            shown = *text;
+            QTest::keyClick(WSForm->FormatComboBox, Qt::Key_Left);
+        },
+        "", "RDR");
+    EXPECT_EQ(items, (QStringList{QStringLiteral("BRIEF - Краткое описание"),
+                                  QStringLiteral("BRIEFKO1 - Читатель и билет"), last}));
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(format, "*");
+    EXPECT_TRUE(showsReader) << shown.toStdString();
+    EXPECT_EQ(WsState().CurrentFormat, "BRIEFKO1");
+
+    index = -1;
+    edit(
+        reader, "", [&] { index = WSForm->FormatComboBox->currentIndex(); }, "", "RDR");
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(WsState().CurrentFormat, "BRIEFKO1");
 }
 
 // Left and Right on the closed format list take the format before or after
