@@ -66,6 +66,17 @@ protected:
         form_->StrG1->FocusCell(2, row);
         ASSERT_TRUE(linkRefillEnded());
     }
+    // A discipline with forty textbooks, selected in the left pane so that the
+    // link pane holds more records than it shows.
+    void showFortyTextbooksOfOneDiscipline() {
+        addRecord("VUZ", {{920, "DISC"}, {3, "^0Т01^AТестовая дисциплина"}});
+        for (int i = 1; i <= 40; ++i)
+            addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
+                                {691, "^AТСТ^OД/О^VБ^C01.01^F1^DТестовая дисциплина^IТ01"}});
+        showTerms({QStringLiteral("Тестовая дисциплина"), QStringLiteral("Математический анализ")});
+        selectAndWait(2);
+        selectAndWait(1);
+    }
 };
 
 } // namespace
@@ -357,13 +368,7 @@ TEST_F(LinkPaneWindow, TheBriefBarsOwnMenuScrollsTheListThere) {
     start();
     ASSERT_TRUE(form_->Started());
     form_->resize(1000, 640);
-    addRecord("VUZ", {{920, "DISC"}, {3, "^0Т01^AТестовая дисциплина"}});
-    for (int i = 1; i <= 40; ++i)
-        addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
-                            {691, "^AТСТ^OД/О^VБ^C01.01^F1^DТестовая дисциплина^IТ01"}});
-    showTerms({QStringLiteral("Тестовая дисциплина"), QStringLiteral("Математический анализ")});
-    selectAndWait(2);
-    selectAndWait(1);
+    showFortyTextbooksOfOneDiscipline();
     TMyAdvStringGrid *brief = form_->StrgLink;
     QScrollBar *bar = form_->BriefRecScrollBar;
     ASSERT_EQ(form_->State().Link.HitCount, 40);
@@ -401,13 +406,7 @@ TEST_F(LinkPaneWindow, HoldingTheTableNextButtonStepsWhileHeld) {
     start();
     ASSERT_TRUE(form_->Started());
     form_->resize(1100, 700);
-    addRecord("VUZ", {{920, "DISC"}, {3, "^0Т01^AТестовая дисциплина"}});
-    for (int i = 1; i <= 40; ++i)
-        addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
-                            {691, "^AТСТ^OД/О^VБ^C01.01^F1^DТестовая дисциплина^IТ01"}});
-    showTerms({QStringLiteral("Тестовая дисциплина"), QStringLiteral("Математический анализ")});
-    selectAndWait(2);
-    selectAndWait(1);
+    showFortyTextbooksOfOneDiscipline();
     TMyAdvStringGrid *table = form_->StrgTabLink;
     ASSERT_TRUE(table->isVisible());
     ASSERT_TRUE(form_->LinkTabNextButton->isEnabled());
