@@ -54,7 +54,7 @@ std::string TReportProvisionStore::StoreForReport(const TProvisionStoreRequest &
 
     TKKOEngine engine(state_);
     engine.Selection.Database = request.Database;
-    engine.Today = Today;
+    engine.Today = Today();
     ReportCalcProgress progress(request);
     TStringList protocol;
     std::string halfYear;

@@ -6,6 +6,7 @@
 #include "ReportEngines.h"
 
 #include <QDate>
+#include <functional>
 
 class TBooksState;
 
@@ -16,8 +17,10 @@ public:
     // the query again in each further catalogue database of the run, to the end.
     std::string StoreForReport(const TProvisionStoreRequest &request) override;
 
-    // The day of the run (today unless a test sets another).
-    QDate Today = QDate::currentDate();
+    // Gives the day of a run, asked at each run: the report window lives as
+    // long as the program, and the half-year and the stored values' date are
+    // the day the report runs (a test may set another clock).
+    std::function<QDate()> Today = [] { return QDate::currentDate(); };
 
 private:
     TBooksState &state_;

@@ -1,6 +1,6 @@
 // Values stored by the report's recalculation and by the batch recomputation
 // against the values of the calculation itself, and the records the report's
-// recalculation could not give new values.
+// recalculation could not give new values, and the day each of its runs takes.
 #include "provision/ReportProvisionCalc.h"
 #include "provision/LinkCorrection.h"
 #include "tests/provision/ProvisionFixture.h"
@@ -15,11 +15,11 @@ protected:
         ProvisionTest::SetUp();
         if (HasFatalFailure())
             return;
-        report.Today = kAutumnDay;
+        report.Today = [this] { return day; };
         state.CurrentPane = kLinkPane;
     }
     // The report's recalculation over the records; its no-data lines.
-    TStringList storeForReport(std::initializer_list<int> mfns) {
+    TStringList storeForReport(std::initializer_list<int> mfns, const std::string &halfYear = "0") {
         TProvisionStoreRequest request;
         request.Database = "KVCAT";
         request.Hits.Append("0");
@@ -29,9 +29,11 @@ protected:
         request.YearStamp = "2025";
         TStringList lines;
         request.NoDataLines = &lines;
-        EXPECT_EQ(report.StoreForReport(request), "0");
+        EXPECT_EQ(report.StoreForReport(request), halfYear);
         return lines;
     }
+    // The day the report's clock gives.
+    QDate day = kAutumnDay;
     TReportProvisionStore report{state};
 };
 
@@ -85,4 +87,27 @@ TEST_F(StorePathsTest, TheReportsRecalculationListsTheRecordsThatKeptTheirValues
     EXPECT_EQ(occurrences(read("KVCAT", nothing), 693), Occurrences{old});
     EXPECT_EQ(occurrences(read("KVCAT", locked), 693), Occurrences{old});
     EXPECT_EQ(occurrences(read("KVCAT", good), 693), Occurrences{"^D2^E20^P0.10^F0.10^CO^B2025"});
+}
+
+TEST_F(StorePathsTest, EachRecalculationTakesTheDayItRuns) {
+    const int mfn = add("KVCAT", {{691, discipline("Д/О", 1, "01.01")},
+                                  {691, discipline("Д/О", 2, "01.01")},
+                                  {910, "^AU^12"}});
+    const auto stamps = [&] {
+        std::vector<std::string> out;
+        const TStringList record = read("KVCAT", mfn);
+        for (int n = 1; n <= GetFieldCount(record); ++n)
+            if (GetFieldTag(record, n) == 693)
+                out.push_back(GetSubfield(record[n + 3], "C") + GetSubfield(record[n + 3], "G"));
+        return out;
+    };
+    // The same report window runs in autumn, then again in spring.
+    storeForReport({mfn}, "0");
+    EXPECT_EQ(state.HalfYearCode, "0");
+    EXPECT_EQ(stamps(), std::vector<std::string>{"O20251015"});
+
+    day = kSpringDay;
+    storeForReport({mfn}, "9");
+    EXPECT_EQ(state.HalfYearCode, "9");
+    EXPECT_EQ(stamps(), std::vector<std::string>{"V20260310"});
 }
