@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QTemporaryDir>
@@ -192,6 +193,34 @@ TEST_F(ViewerForm, PagesThroughHtmlRichTextAndDeletedRecords) {
 
     viewer->CancelBitBtn->click();
     EXPECT_FALSE(viewer->isVisible());
+}
+
+// The viewer's page has no menu: a right click on it, as Qt sends it through
+// the window, opens none of the web engine's (Back, Reload, Save page), and the
+// record stays shown.
+TEST_F(ViewerForm, ARightClickOnThePageOpensNoMenu) {
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({1});
+    TFormForEntryMemo *viewer = open(in);
+    viewer->FormatComboBox->setCurrentIndex(0);
+    TViewerBrowser *browser = viewer->DisplayWebBrowser;
+    ASSERT_TRUE(pageShows(browser, QStringLiteral("Математический анализ")))
+        << documentText(browser).toStdString();
+    ASSERT_NE(browser->focusProxy(), nullptr);
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == viewer; }, 5000));
+    const auto menuShown = [] {
+        for (QWidget *widget : QApplication::allWidgets())
+            if (qobject_cast<QMenu *>(widget) && widget->isVisible())
+                return true;
+        return false;
+    };
+    QTest::mouseClick(viewer->windowHandle(), Qt::RightButton, {},
+                      browser->mapTo(viewer, browser->rect().center()));
+    EXPECT_FALSE(QTest::qWaitFor(menuShown, 3000)) << "the web engine's own menu opened";
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    EXPECT_TRUE(pageShows(browser, QStringLiteral("Математический анализ")));
 }
 
 // Opened modally over a modal window with its marks, the viewer can be used

@@ -54,6 +54,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -525,6 +526,47 @@ TEST_F(WsWindowTest, HtmlOutputAndServerFilesGoToTheBrowser) {
     EXPECT_EQ(wordTaken, (std::vector<bool>{false, false, true}));
     EXPECT_EQ(firstRead, 1);
     EXPECT_EQ(secondRead, 0);
+}
+
+// A right click on the HTML display, as Qt sends it through the window, opens
+// the editor's own display menu and no menu of the web engine's (whose Back
+// would blank the display).
+TEST_F(WsWindowTest, ARightClickOnTheHtmlDisplayOpensOnlyTheDisplayMenu) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Жирный");
+    bool loaded = false, ownMenu = false, otherMenu = true;
+    edit(record, "DHTML", [&] {
+        loaded = QTest::qWaitFor(
+            [] {
+                return WSForm->DisplayWebBrowser && WSForm->DisplayWebBrowser->PagesLoaded() > 0;
+            },
+            kFirstPageWaitMs);
+        TViewerBrowser *browser = WSForm->DisplayWebBrowser;
+        if (!loaded || !browser->focusProxy())
+            return;
+        WSForm->activateWindow();
+        if (!QTest::qWaitFor([] { return QApplication::activeWindow() == WSForm; }, 5000))
+            return;
+        const auto otherMenuShown = [] {
+            for (QWidget *widget : QApplication::allWidgets())
+                if (qobject_cast<QMenu *>(widget) && widget->isVisible() &&
+                    widget != WSForm->DisplayPopupMenu)
+                    return true;
+            return false;
+        };
+        const QPoint at = browser->rect().center();
+        QTest::mouseClick(WSForm->windowHandle(), Qt::RightButton, {}, browser->mapTo(WSForm, at));
+        ownMenu = QTest::qWaitFor(
+            [] { return QApplication::activePopupWidget() == WSForm->DisplayPopupMenu; }, 5000);
+        otherMenu = QTest::qWaitFor(otherMenuShown, 3000);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        WSForm->DisplayPopupMenu->close();
+    });
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(ownMenu);
+    EXPECT_FALSE(otherMenu) << "the web engine's own menu opened too";
 }
 
 // A barcode in the display is drawn with the height and type of the workstation

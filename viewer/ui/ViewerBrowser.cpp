@@ -11,6 +11,11 @@
 #include <QWebEngineScript>
 
 TViewerBrowser::TViewerBrowser(QWidget *parent) : QWebEngineView(parent) {
+    // The page has no menu of the browser's own: its Back, Reload and Save page
+    // would move or keep the page past the window that writes it. A window
+    // with a menu of its own on the page (the record editor's display) opens
+    // it from the right click that Qt sends to the view's drawing surface.
+    setContextMenuPolicy(Qt::NoContextMenu);
     profile_ = new QWebEngineProfile(this);
     documents_ = new TNavigatorDocuments(this);
     files_ = new TNavigatorFiles(this);

@@ -4,7 +4,7 @@
 // are off; the links and forms the user clicks reach the window through the
 // navigator's page script, "KVORN:" ones from the viewer's own pages only,
 // and every navigation the user did not ask for (a refresh, a redirect) is
-// refused.
+// refused. A right click opens no menu of the browser's own.
 #pragma once
 
 #include <QString>
