@@ -122,12 +122,18 @@ TLinkKeyFound FindKeyInLinkTable(TBooksState &state, TGridAccess &grid, const QS
                     break;
                 position = next;
             }
+            // The scan ends on the last row, which is then selected: once
+            // the rows above it are less than the key it is the first row
+            // that reaches the key. A row without a record selects the one
+            // above it, the last row included.
             row = last;
             for (int r = 1; r <= last; ++r) {
                 if (grid.Objects(0, r) == 0) {
                     row = std::max(1, r - 1);
                     break;
                 }
+                if (r == last)
+                    break;
                 const std::string t = textOf(r);
                 if (t == key) {
                     row = r;

@@ -140,6 +140,35 @@ TEST_F(LinkPaging, AKeyBeforeThePageWalksBackToTheFirstRecord) {
     EXPECT_FALSE(found.Previous);
 }
 
+// Keys typed over the sorted table, each from its first page: the pages read
+// on until the last row reaches the key, and the row selected on the last of them.
+TEST_F(LinkPaging, TableKeysSelectTheirRowOnThePageReached) {
+    show(true);
+    ASSERT_TRUE(SortLinkTable(state_, table_, 1, nullptr));
+    struct Case {
+        const char *key;
+        const char *page;
+        int row;
+    };
+    const Case cases[] = {
+        {"Б", "АБВ", 2},  // on the first page: no reading
+        {"Г", "ВГД", 2},  // the row that equals the key
+        {"ВЯ", "ВГД", 1}, // the row above the first greater one
+        {"ГЯ", "ВГД", 3}, // the first greater row is the last: that row
+        {"Я", "ИК", 2},   // past every record: the last record
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        FindKeyInLinkTable(state_, table_, QString());
+        ASSERT_EQ(page(table_), "АБВ");
+        table_.SetRow(1);
+        const TLinkKeyFound found = FindKeyInLinkTable(state_, table_, QString::fromUtf8(c.key));
+        EXPECT_EQ(page(table_), c.page);
+        EXPECT_EQ(found.Row, c.row);
+        EXPECT_EQ(table_.Row(), c.row);
+    }
+}
+
 TEST_F(LinkPaging, BriefScrollBarMovesTheListAndMarksWhatItReaches) {
     show(false);
     EXPECT_EQ(page(brief_), "ЖБИ");
