@@ -285,6 +285,7 @@ void TFormComplSch::resizeEvent(QResizeEvent *event) {
 
 void TFormComplSch::FormShow() {
     Applied = false;
+    RefinedQuery.Clear();
     AppliedNote.clear();
     Refine.Show();
     clearFindKey();
@@ -468,6 +469,9 @@ void TFormComplSch::StrGFiltrDblClick() {
 void TFormComplSch::BitBtnRunClick() {
     TSearchQuery refined;
     if (Refine.RefineOpen == 1 && !Refine.Query.IsEmpty()) {
+        // The answer of a count that found nothing replaces the one before
+        // it, so nothing is left to hand over.
+        RefinedQuery.Clear();
         if (Refine.Count(Database, &refined)) {
             RefinedQuery = refined;
             const QString shown = AnsiToWide(Refine.Query.Text());
@@ -495,10 +499,11 @@ void TFormComplSch::BitBtnClearClick() {
 }
 
 void TFormComplSch::BitBtnDoClick() {
-    // A count answer that is no sound count would empty the pane's list: the
-    // list stays and nothing changes. An applied count that replaces a list
-    // of another length says so.
-    if (!Refine.ApplyNeedsWarning()) {
+    // Only the answer of a count of this opening that found records is
+    // handed over: an answer kept from an earlier opening, a count that found
+    // nothing or an answer that is no sound count leaves the list as it is,
+    // and nothing is said. A handed-over count that replaces a list of another length says so.
+    if (!RefinedQuery.IsEmpty() && !Refine.ApplyNeedsWarning()) {
         Applied = true;
         if (ShowMessages && Refine.CountAnswer.Count() != HitListLines)
             msgbox::warning(MessageTable().Message(138) + QLatin1Char('!'),

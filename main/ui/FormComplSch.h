@@ -68,7 +68,8 @@ public:
     // The refinement itself: BaseQuery and BaseQueryText are set by the caller;
     // FiltrExpr and CountAnswer are read after the window closes.
     TQueryRefinement Refine;
-    // The UTF-8 expression of the last successful count (the refined query).
+    // The UTF-8 expression of this opening's last count when it found records
+    // (the refined query); empty otherwise.
     TSearchQuery RefinedQuery;
     // Filled by BitBtnDo: whether to hand the count over, and the note above the link pane.
     bool Applied = false;

@@ -158,6 +158,60 @@ TEST_F(RefineWindow, OnlyAnAppliedCountSaysTheListChanged) {
     EXPECT_EQ(changed(), 0);
     refineBy(3, QStringLiteral("ЭФ"), true);
     EXPECT_EQ(changed(), 1);
+
+    // Applies that hand nothing over say nothing, although the window keeps
+    // the answer of the count above: one without a count in its opening, and
+    // one whose count found nothing.
+    TBooksState &state = form_->State();
+    struct Apply {
+        const char *name;
+        QString term;
+        bool count;
+    };
+    const Apply applies[] = {
+        {"no count in this opening", kAlgebra, false},
+        {"a count that found nothing", QStringLiteral("БАЗЫ ДАННЫХ"), true},
+    };
+    for (const Apply &a : applies) {
+        SCOPED_TRACE(a.name);
+        select(a.term);
+        const std::string hits = state.MarksArea.SearchHits.Join("|");
+        const std::string query = state.Link.Query.Text();
+        refineBy(3, QStringLiteral("ЭФ"), true, a.count);
+        EXPECT_EQ(changed(), 1);
+        EXPECT_EQ(state.MarksArea.SearchHits.Join("|"), hits);
+        EXPECT_EQ(state.Link.Query.Text(), query);
+        EXPECT_FALSE(form_->EditFiltr->isVisible());
+    }
+
+    // A count that found records, then in the same opening one that found
+    // nothing: the answer held is the empty one, and nothing is handed over.
+    const std::string hits = state.MarksArea.SearchHits.Join("|");
+    const std::string query = state.Link.Query.Text();
+    bool ran = false;
+    onNextDialog([&](QWidget *dialog) {
+        auto *window = qobject_cast<TFormComplSch *>(dialog);
+        ASSERT_NE(window, nullptr);
+        ran = true;
+        window->SearchTypeListBoxClick(3);
+        ASSERT_TRUE(focusTerm(*window, QStringLiteral("ФИТ")));
+        window->StrGFiltrDblClick();
+        window->BitBtnRun->click();
+        ASSERT_FALSE(window->RefinedQuery.IsEmpty());
+        window->ComboBoxSave->setCurrentIndex(0);
+        window->ComboBoxSaveChange(0);
+        ASSERT_TRUE(focusTerm(*window, QStringLiteral("ЭФ")));
+        window->StrGFiltrDblClick();
+        window->BitBtnRun->click();
+        EXPECT_EQ(window->LabelNumbQuery1->text(), QStringLiteral("0"));
+        window->BitBtnDo->click();
+    });
+    form_->ToolButtonMaskDic->click();
+    EXPECT_TRUE(ran) << "the refinement window was not shown";
+    EXPECT_EQ(changed(), 1);
+    EXPECT_EQ(state.MarksArea.SearchHits.Join("|"), hits);
+    EXPECT_EQ(state.Link.Query.Text(), query);
+    EXPECT_FALSE(form_->EditFiltr->isVisible());
 }
 
 TEST_F(RefineWindow, CancelLeavesTheLinkPaneAsItWas) {
