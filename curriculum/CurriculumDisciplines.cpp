@@ -326,7 +326,7 @@ bool AddDisciplinesToDepartment(const TChangeContext &ctx,
                 const QString question = QString::fromStdString(
                     "Есть дисциплина " + code + " на кафедре " + other + ". Создать дисциплину " +
                     nameUtf8 + " на кафедре " + department + "?");
-                if (msgbox::question(MessageCaption(138), question) != msgbox::Yes)
+                if (!ConfirmChange(ctx, question))
                     continue;
                 withCode = false;
             }

@@ -252,6 +252,18 @@ TEST_F(CurriculumDisciplines, DisciplinesAddedToADepartment) {
     EXPECT_EQ(fields(created, 3), std::vector<std::string>{"^AНовая дисциплина^0Д90"});
     EXPECT_EQ(fields(created, 6), std::vector<std::string>{"X'1"});
 
+    // With ShowMes off the question is not shown: ShowMesYes off says No.
+    change_.ShowMes = false;
+    change_.ShowMesYes = false;
+    const auto asked = msgbox::shown().size();
+    protocol.Clear();
+    AddDisciplinesToDepartment(change_, {items[1]}, "ИС", protocol, "", "");
+    EXPECT_EQ(msgbox::shown().size(), asked);
+    for (const std::string &line : utf8Lines(protocol))
+        EXPECT_EQ(line.find("Создана запись"), std::string::npos) << line;
+    change_.ShowMes = true;
+    change_.ShowMesYes = true;
+
     // A department code with an apostrophe: refused with a line, nothing changed.
     const std::vector<TDisciplineItem> orphanOnly = {items[2]};
     protocol.Clear();
