@@ -188,6 +188,18 @@ TEST_F(NavigatorForm, TheBrowsersOwnBackAndReloadLeaveTheStackAsItIs) {
     }
 }
 
+// The mouse's back button on the first page: the engine's own history would
+// go back to the empty page the view started on; the page stays.
+TEST_F(NavigatorForm, TheEnginesBackOnTheFirstPageKeepsThePage) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    form_->WebBrowser1->triggerPageAction(QWebEnginePage::Back);
+    QTest::qWait(1500);
+    EXPECT_TRUE(showsText(QStringLiteral("Каталог учебной литературы"))) << document().toStdString();
+    EXPECT_NE(form_->WebBrowser1->url().toString(), QStringLiteral("about:blank"));
+    EXPECT_EQ(form_->StackPosition(), 0);
+}
+
 // A form reaches the navigator, with its body, when the user submits it: a
 // script's click on its button does not submit it.
 TEST_F(NavigatorForm, FormsTheUserSubmitsReachTheNavigator) {

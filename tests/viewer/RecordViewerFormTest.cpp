@@ -221,6 +221,11 @@ TEST_F(ViewerForm, ARightClickOnThePageOpensNoMenu) {
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
     EXPECT_TRUE(pageShows(browser, QStringLiteral("Математический анализ")));
+    // Nor does the mouse's back button take the page back to the empty one.
+    browser->triggerPageAction(QWebEnginePage::Back);
+    QTest::qWait(1500);
+    EXPECT_TRUE(pageShows(browser, QStringLiteral("Математический анализ")))
+        << documentText(browser).toStdString();
 }
 
 // Opened modally over a modal window with its marks, the viewer can be used

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMimeDatabase>
+#include <QWebEngineHistory>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWebChannel>
@@ -229,6 +230,11 @@ TNavigatorPage::TNavigatorPage(QWebEngineProfile *profile, QObject *parent, bool
     settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, pageScripts_);
     settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    // The engine keeps no history of its own: the windows keep their page
+    // stacks, and the mouse's back and forward buttons, which move in the
+    // engine's history, would show a page the window does not know (the empty
+    // page a view starts on).
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { history()->clear(); });
     QWebEngineScript script;
     script.setName(QStringLiteral("kvorn-navigator"));
     script.setSourceCode(NavigatorPageScript());
