@@ -1,6 +1,7 @@
 #include "entry/ui/TermPager.h"
 
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ScrollActions.h"
 #include "controls/WindowHelpers.h"
 
 #include <QHeaderView>
@@ -20,26 +21,9 @@ void FitGridRows(TMyAdvStringGrid *grid) {
 
 namespace {
 
-// The scroll code of a scroll bar action; -1 for a move of the thumb
-// (dragging it ends with its release, a go-to).
-int termScrollCode(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return TTermPager::LineUp;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return TTermPager::LineDown;
-    case QAbstractSlider::SliderPageStepSub:
-        return TTermPager::PageUp;
-    case QAbstractSlider::SliderPageStepAdd:
-        return TTermPager::PageDown;
-    case QAbstractSlider::SliderToMinimum:
-        return TTermPager::Top;
-    case QAbstractSlider::SliderToMaximum:
-        return TTermPager::Bottom;
-    default:
-        return -1;
-    }
-}
+constexpr TScrollCodes kTermScrollCodes{TTermPager::LineUp, TTermPager::LineDown,
+                                        TTermPager::PageUp, TTermPager::PageDown,
+                                        TTermPager::Top,    TTermPager::Bottom};
 
 // Hands every move of a dictionary page's scroll bar to its view: the bar's
 // actions (arrows, page clicks, keys, "Top" and "Bottom" of its menu) by
@@ -61,7 +45,7 @@ private:
     void actionTriggered(int action) {
         // Top and bottom start from where the thumb was: they move no view,
         // only give the thumb the view's position back.
-        const int code = termScrollCode(action);
+        const int code = ScrollActionCode(action, kTermScrollCodes);
         if (code == TTermPager::Top || code == TTermPager::Bottom)
             scroll_(code, bar_->value());
         else if (code >= 0)

@@ -10,6 +10,7 @@
 #include "common/TextUtils.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ScrollActions.h"
 #include "controls/WindowHelpers.h"
 #include "main/LinkPaging.h"
 #include "main/ui/GridAdapter.h"
@@ -41,25 +42,8 @@ TLinkGridKey linkKey(int key) {
     }
 }
 
-// The scroll code of the brief scroll bar's action; -1 for dragging the thumb.
-int briefScrollCode(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return kBriefLineUp;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return kBriefLineDown;
-    case QAbstractSlider::SliderPageStepSub:
-        return kBriefPageUp;
-    case QAbstractSlider::SliderPageStepAdd:
-        return kBriefPageDown;
-    case QAbstractSlider::SliderToMinimum:
-        return kBriefTop;
-    case QAbstractSlider::SliderToMaximum:
-        return kBriefBottom;
-    default:
-        return -1;
-    }
-}
+constexpr TScrollCodes kBriefScrollCodes{kBriefLineUp,   kBriefLineDown, kBriefPageUp,
+                                         kBriefPageDown, kBriefTop,      kBriefBottom};
 
 // Hands every move of the brief list's scroll bar to the window: the bar's
 // actions (arrows, page clicks, the wheel, "Top" and "Bottom" of its menu) by
@@ -82,7 +66,7 @@ private:
     void answer(int code, int position) { bar_->setSliderPosition(scroll_(code, position)); }
 
     void actionTriggered(int action) {
-        const int code = briefScrollCode(action);
+        const int code = ScrollActionCode(action, kBriefScrollCodes);
         if (code >= 0)
             answer(code, bar_->value());
         // The bar takes the thumb's position as its value after this signal.

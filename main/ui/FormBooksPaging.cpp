@@ -12,6 +12,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/ScrollActions.h"
 #include "controls/WindowHelpers.h"
 #include "main/PaneDatabase.h"
 #include "server/WaitForm.h"
@@ -28,26 +29,7 @@
 
 namespace {
 
-// The scroll code of a scroll bar action; -1 for a move of the thumb
-// (dragging it ends with its release, a go-to).
-int scrollCode(int action) {
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        return kLineUp;
-    case QAbstractSlider::SliderSingleStepAdd:
-        return kLineDown;
-    case QAbstractSlider::SliderPageStepSub:
-        return kPageUp;
-    case QAbstractSlider::SliderPageStepAdd:
-        return kPageDown;
-    case QAbstractSlider::SliderToMinimum:
-        return kTop;
-    case QAbstractSlider::SliderToMaximum:
-        return kBottom;
-    default:
-        return -1;
-    }
-}
+constexpr TScrollCodes kPaneScrollCodes{kLineUp, kLineDown, kPageUp, kPageDown, kTop, kBottom};
 
 // Hands every move of a pane's scroll bar to its scroll handler, whose answer
 // is the thumb's new position: the bar's actions (arrows, page clicks, keys,
@@ -69,7 +51,7 @@ private:
 
     void actionTriggered(int action) {
         // Top and bottom start from where the thumb was: they move no view.
-        const int code = scrollCode(action);
+        const int code = ScrollActionCode(action, kPaneScrollCodes);
         if (code == kTop || code == kBottom)
             answer(code, bar_->value());
         else if (code >= 0)

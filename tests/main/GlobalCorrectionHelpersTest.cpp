@@ -212,6 +212,16 @@ TStringList recordOf(std::initializer_list<std::pair<int, std::string>> fields) 
     return record;
 }
 
+// A record's lines as the server formats the run's statements over it, added
+// to the run's server lines under its MFN.
+void addServerRecord(TServerProtLines &server, int mfn, const TStringList &record) {
+    for (const TProtForms::TServerFormat &format : server.Formats()) {
+        TStringList output;
+        EXPECT_EQ(FormatRecordLocal(record, "VUZ", format.Text, output), 0);
+        server.Add(mfn, format, output);
+    }
+}
+
 } // namespace
 
 // A record whose lines hold a follow-up line is taken only when they are the
@@ -459,11 +469,7 @@ TEST(FollowUpTasks, ARefusedRecordIsNamedAndGivesNothing) {
     TServerProtLines server(forms, TProtRun());
     // Record 6 as the server formats the statements over it; record 5's
     // lines were not had.
-    for (const TProtForms::TServerFormat &format : server.Formats()) {
-        TStringList output;
-        ASSERT_EQ(FormatRecordLocal(recordOf({{1, "c"}, {2, "d"}}), "VUZ", format.Text, output), 0);
-        server.Add(6, format, output);
-    }
+    addServerRecord(server, 6, recordOf({{1, "c"}, {2, "d"}}));
     TAnswerJobLines lines;
     TakeJobLines(records, forms, server, lines);
     ASSERT_EQ(lines.FollowUps.Count(), 1);
@@ -488,11 +494,7 @@ TEST(FollowUpTasks, ARecordsEmptyLinesStayAndDecideNothing) {
     ParseGlobalCorrectionProtocol(answer, nullptr, records, false, true);
     ASSERT_EQ(records.size(), 1u);
     TServerProtLines server(forms, TProtRun());
-    for (const TProtForms::TServerFormat &format : server.Formats()) {
-        TStringList output;
-        ASSERT_EQ(FormatRecordLocal(recordOf({{1, "c"}, {2, "d"}}), "VUZ", format.Text, output), 0);
-        server.Add(6, format, output);
-    }
+    addServerRecord(server, 6, recordOf({{1, "c"}, {2, "d"}}));
     TAnswerJobLines lines;
     TakeJobLines(records, forms, server, lines);
     EXPECT_TRUE(lines.Refusals.empty()) << lines.Refusals[0];

@@ -40,6 +40,21 @@ struct MainWindowProvision : TViewerProvisionState {
     std::string SearchTypeText() const override { return searchType; }
 };
 
+// The text of the students list the viewer opened, once it shows `part` (or
+// what it shows when it never does).
+QString studentsListShowing(QStringView part) {
+    QString text;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            text = runPageScript(FormLookRead->DisplayWebBrowser, "document.body.innerText")
+                       .toString();
+            return text.contains(part);
+        },
+        10000))
+        << text.toStdString();
+    return text;
+}
+
 class CurriculumLists : public ViewerServerTest {
 protected:
     void TearDown() override {
@@ -330,15 +345,7 @@ TEST_F(CurriculumLists, WithoutAnAccessRdrLineTheViewerCountsReaders) {
     QTest::mouseClick(viewer->BitBtnReader, Qt::LeftButton);
     EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().value(0).text.toStdString();
     ASSERT_NE(FormLookRead, nullptr);
-    QString text;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            text = runPageScript(FormLookRead->DisplayWebBrowser, "document.body.innerText")
-                       .toString();
-            return text.contains(u"Всего (осн) - 5");
-        },
-        10000))
-        << text.toStdString();
+    studentsListShowing(u"Всего (осн) - 5");
 }
 
 // The main window stays usable while the viewer shows: a branch and a
@@ -365,15 +372,7 @@ TEST_F(CurriculumLists, TheViewerTakesTheBranchChosenWhileItShows) {
     ASSERT_TRUE(viewer->BitBtnReader->isVisibleTo(viewer));
     QTest::mouseClick(viewer->BitBtnReader, Qt::LeftButton);
     ASSERT_NE(FormLookRead, nullptr);
-    QString text;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            text = runPageScript(FormLookRead->DisplayWebBrowser, "document.body.innerText")
-                       .toString();
-            return text.contains(u"Всего (филиал) - ");
-        },
-        10000))
-        << text.toStdString();
+    studentsListShowing(u"Всего (филиал) - ");
 }
 
 // A provision calculation made for another item while the viewer shows: the
@@ -403,15 +402,7 @@ TEST_F(CurriculumLists, TheProvisionStudentsListIsHeadedByTheItemChosenWhileItSh
     QTest::mouseClick(viewer->BitBtnReader, Qt::LeftButton);
     EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().value(0).text.toStdString();
     ASSERT_NE(FormLookRead, nullptr);
-    QString text;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            text = runPageScript(FormLookRead->DisplayWebBrowser, "document.body.innerText")
-                       .toString();
-            return text.contains(u"Всего - ");
-        },
-        10000))
-        << text.toStdString();
+    const QString text = studentsListShowing(u"Всего - ");
     EXPECT_TRUE(text.contains(u"Для Теория вероятностей (Дисциплина)")) << text.toStdString();
 }
 
