@@ -36,10 +36,10 @@ void tableHint(QTableWidget *grid, int x, int y) {
     const auto *own = qobject_cast<const TMyAdvStringGrid *>(grid);
     if (own)
         own->MouseToCell(x, y, column, row);
-    if (row < 0)
-        return;
+    // Outside the rows (or the columns) no cell is under the mouse: the hint
+    // is emptied, so that a text the mouse left is not shown there.
     QString text;
-    if (column >= 0) {
+    if (row >= 0 && column >= 0) {
         const QTableWidgetItem *item = grid->item(row, column);
         text = item ? item->text() : QString();
         const QRect cell = grid->visualRect(grid->model()->index(row, column));

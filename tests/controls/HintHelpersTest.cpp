@@ -61,6 +61,15 @@ TEST_F(GridHintTest, WholeTextOfClippedCellsOnly) {
     EXPECT_EQ(hintAt(1, 1), longText);
     EXPECT_EQ(hintAt(0, 1), ""); // fits again: the hint is emptied
 
+    // Below the last row no cell is under the mouse: the clipped cell's text
+    // does not stay as the hint of the empty area.
+    EXPECT_EQ(hintAt(1, 1), longText);
+    const QRect last = grid->CellRect(1, grid->RowCount() - 1);
+    const QPoint below(last.center().x(), last.bottom() + 20);
+    ASSERT_LT(below.y(), grid->viewport()->height());
+    ShowClippedTextHint(grid, below.x(), below.y(), &form);
+    EXPECT_EQ(grid->toolTip(), "");
+
     // A narrow text in a cell that runs past the grid's right edge keeps its hint.
     grid->setColumnWidth(5, 200);
     grid->SetCellText(5, 2, "x");
