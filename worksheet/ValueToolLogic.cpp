@@ -9,21 +9,25 @@
 
 #include <QString>
 
-bool ReadModeAnswer(const std::string &answer, bool allowSubfieldEditor, TModeAnswer &result) {
+bool ReadModeAnswer(const std::string &answer, bool recordEditor, TModeAnswer &result) {
     result = TModeAnswer();
     if (!answer.empty() && answer[0] == '@') {
         result.Message = answer.substr(1);
         return false;
     }
     const std::size_t comma = answer.find(',');
-    const std::string number = answer.substr(0, comma);
+    // The record editor takes the number only from before a ",": an answer
+    // without one names no mode. The subfield editor reads it whole.
+    std::string number;
+    if (comma != std::string::npos || !recordEditor)
+        number = answer.substr(0, comma);
     if (!tryStrToInt(number, result.Mode))
         result.Mode = -1;
     if (comma != std::string::npos)
         result.Info = answer.substr(comma + 1);
     const int m = result.Mode;
     bool allowed = false;
-    if (allowSubfieldEditor)
+    if (recordEditor)
         allowed = (m >= 1 && m <= 6) || m == 8 || (m >= 10 && m <= 16);
     else
         allowed = m >= 1 && m <= 16 && m != 5 && m != 7 && m != 9;

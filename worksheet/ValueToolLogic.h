@@ -15,16 +15,17 @@
 
 // The first output line of a mode-17 format, read: "@" + text is a message;
 // otherwise "mode,info" with the mode before the first "," (-1 when not a
-// number; without a "," the whole answer is the mode and the info empty).
-// The record editor allows 1-6, 8 and 10-16 (allowSubfieldEditor true), the
-// subfield editor 1-16 without 5, 7 and 9. False with message set to the
-// warning's text when the answer names no allowed mode.
+// number). Without a "," the record editor (recordEditor true, also the
+// table input's rule) reads mode -1; the subfield editor takes the whole
+// answer as the mode, the info empty. The record editor allows 1-6, 8 and
+// 10-16, the subfield editor 1-16 without 5, 7 and 9. False with message set
+// to the warning's text when the answer names no allowed mode.
 struct TModeAnswer {
     int Mode = -1;
     std::string Info;
     std::string Message; // the warning to show when not allowed (8-bit)
 };
-bool ReadModeAnswer(const std::string &answer, bool allowSubfieldEditor, TModeAnswer &result);
+bool ReadModeAnswer(const std::string &answer, bool recordEditor, TModeAnswer &result);
 
 // --- Memo page ---
 

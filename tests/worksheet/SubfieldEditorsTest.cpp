@@ -1119,11 +1119,12 @@ TEST_F(SubfieldEditorsTest, AToolAFormatNamesGetsTheParameterTheFormatGives) {
     EXPECT_EQ(starts, (std::vector<std::string>{"KVORN:real", "KVORN:real"}));
 }
 
-// In the table input opened by F3 of the record editor, a column format that
-// answers a mode number alone opens that tool with an empty parameter (tool
-// button and F3), and a format reads the record editor's value edit, the
-// field's first occurrence, as field 1001.
-TEST_F(SubfieldEditorsTest, TableColumnFormatsNameAToolAloneAndSeeTheRecordEditorsValue) {
+// A format that answers a mode number alone, without a ",": the subfield
+// editor opens that tool with an empty parameter; the table input opened by
+// F3 of the record editor opens nothing, from the tool button or F3, after
+// the warning of mode -1. A column format there reads the record editor's
+// value edit, the field's first occurrence, as field 1001.
+TEST_F(SubfieldEditorsTest, FormatsNamingAModeAloneOpenItOnlyInTheSubfieldEditor) {
     std::vector<std::string> thesaurus, authorities;
     std::vector<int> choiceModes;
     RegisterPicker(TPickerKind::Thesaurus, [&](TPickerCall &call, QWidget *) {
@@ -1141,6 +1142,21 @@ TEST_F(SubfieldEditorsTest, TableColumnFormatsNameAToolAloneAndSeeTheRecordEdito
         call.SelectedValues = {"A"};
         return 1;
     });
+    WsState().Record = recordOf({{910, "^aA"}});
+    whenShown([] { return WSSForm; },
+              [] {
+                  for (int row = 1; row <= 2; ++row) {
+                      WSSForm->WSSStringGrid->setCurrentCell(row, 1);
+                      WSSForm->WSSVarBitBtnClick();
+                  }
+                  WSSForm->OKBitBtn->click();
+              });
+    EXPECT_EQ(openSubfieldEditor("TM17N.wss"), 1);
+    EXPECT_EQ(occurrences(WsState().Record, 910), std::vector<std::string>{"^aT1^bM"});
+    EXPECT_EQ(thesaurus, std::vector<std::string>{""});
+    EXPECT_EQ(choiceModes, std::vector<int>{4});
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().first().text.toStdString();
+
     TStringList record = recordOf({{920, "TEST"}, {910, "^aПервый^cC1"}, {910, "^aВторой"}});
     std::vector<std::string> after;
     whenShown([] { return WSForm; },
@@ -1165,12 +1181,15 @@ TEST_F(SubfieldEditorsTest, TableColumnFormatsNameAToolAloneAndSeeTheRecordEdito
                   WSForm->done(kWsExit);
               });
     library_->WsEditRecords("kvcat", "TEST17", "", record, QString());
-    EXPECT_EQ(thesaurus, (std::vector<std::string>{"", ""}));
-    EXPECT_EQ(choiceModes, std::vector<int>{4});
+    EXPECT_EQ(thesaurus.size(), 1u);
+    EXPECT_EQ(choiceModes.size(), 1u);
     // The format's answer is 8-bit text.
     EXPECT_EQ(authorities, std::vector<std::string>{Utf8ToAnsiText("Первый")});
-    EXPECT_EQ(after, (std::vector<std::string>{"^aT1^cC1", "^aВторой^bM^cA", "^aT2"}));
-    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().first().text.toStdString();
+    EXPECT_EQ(after, (std::vector<std::string>{"^aПервый^cC1", "^aВторой^cA"}));
+    std::vector<std::string> warnings;
+    for (const msgbox::Request &box : msgbox::shown())
+        warnings.push_back(box.text.toStdString());
+    EXPECT_EQ(warnings, std::vector<std::string>(3, "Недопустимый метод ввод - -1"));
 }
 
 // With [Main] AdvEntry every cell of the table input is protected: a typed

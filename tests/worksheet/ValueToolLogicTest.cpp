@@ -37,6 +37,12 @@ TEST(ValueToolLogic, ModeAnswersOfTheRecordAndSubfieldEditors) {
         {"14,lib,f,*", true, true, 14, "lib,f,*", ""},
         {"", false, false, -1, "", "Недопустимый метод ввод - -1"},
         {"abc", true, false, -1, "", "Недопустимый метод ввод - -1"},
+        // Without a ",": the record editor (and the table input) reads no
+        // number before it; the subfield editor reads the whole answer.
+        {"4", true, false, -1, "", "Недопустимый метод ввод - -1"},
+        {"12", true, false, -1, "", "Недопустимый метод ввод - -1"},
+        {"4", false, true, 4, "", ""},
+        {"5", false, false, 5, "", "Недопустимый метод ввод - 5"},
         {"@Сначала заполните поле", true, false, -1, "", "Сначала заполните поле"},
     };
     for (const Case &c : cases) {

@@ -77,7 +77,7 @@ protected:
         data_.writeFile(db + "m1", "A\nAlpha\nB\nBeta\n");
         data_.writeFile(
             db + "TOOLWS.WS",
-            "1\nИнструменты\n14\n" + line("200", "Заглавие", "0", "1", "m1") +
+            "1\nИнструменты\n15\n" + line("200", "Заглавие", "0", "1", "m1") +
                 line("300", "Аннотация", "0", "4", "", "if v300:'плохо' then '1Нельзя' fi", "R; ") +
                 line("700", "Файлы", "1", "12", "0") + line("701", "Внешние", "1", "8", "prog") +
                 line("210", "Защищено", "0", "!1", "m1") +
@@ -92,7 +92,8 @@ protected:
                 line("201", "Меню с проверкой", "1", "1", "m1",
                      "if v201:'плохо' then '1Нельзя' fi") +
                 line("600", "Структура с проверкой", "1", "5", "sub.wss",
-                     "if v600:'плохо' then '1Нельзя' fi"));
+                     "if v600:'плохо' then '1Нельзя' fi") +
+                line("221", "Номер без параметра", "1", "17", "'1'"));
         data_.writeFile(db + "navcyr.pft", "'KVORN:страница'");
         server_ = std::make_unique<TestServerProcess>(data_.path());
         ASSERT_TRUE(server_->running()) << server_->problem().toStdString();
@@ -284,12 +285,19 @@ TEST_F(WsToolsTest, F3OnAMemoAddsEachOfItsLines) {
 }
 
 // A line whose format names its tool (input mode 17) opens that tool with the
-// parameter the format gives: the tool button and F3.
+// parameter the format gives: the tool button and F3. A format that answers a
+// mode number without a "," opens nothing: each shows the warning of mode -1.
 TEST_F(WsToolsTest, AToolAFormatNamesGetsTheParameterTheFormatGives) {
     std::vector<std::string> menus;
+    int choices = 0;
     RegisterPicker(TPickerKind::MultiMenu, [&](TPickerCall &call, QWidget *) {
         menus.push_back(call.InputParam);
         call.SelectedValues = {"A"};
+        return 1;
+    });
+    RegisterPicker(TPickerKind::ValueChoice, [&](TPickerCall &call, QWidget *) {
+        ++choices;
+        call.CurrentValue = "B";
         return 1;
     });
     TStringList record;
@@ -299,8 +307,16 @@ TEST_F(WsToolsTest, AToolAFormatNamesGetsTheParameterTheFormatGives) {
         ASSERT_TRUE(WSForm->WSVarBitBtn0->isVisible());
         WSForm->WSVarBitBtn0->click();
         key(Qt::Key_F3);
+        ASSERT_TRUE(goTo(QStringLiteral("Номер без параметра")));
+        WSForm->WSVarBitBtn0->click();
+        key(Qt::Key_F3);
     });
     EXPECT_EQ(menus, (std::vector<std::string>{"real.mnu", "real.mnu"}));
+    EXPECT_EQ(choices, 0);
+    std::vector<std::string> warnings;
+    for (const msgbox::Request &box : msgbox::shown())
+        warnings.push_back(box.text.toStdString());
+    EXPECT_EQ(warnings, std::vector<std::string>(2, "Недопустимый метод ввод - -1"));
 }
 
 // F3 on a line whose format names the table input opens the table over the

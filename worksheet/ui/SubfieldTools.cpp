@@ -26,15 +26,16 @@ bool multipleChoice(const std::string &resultFormat) {
 
 // Mode 17: the tool the row's format names, as the record editor follows it.
 // The table input asks the record editor's format, which allows 1-6, 8 and
-// 10-16 (5 and 16 then open nothing there); the subfield editor allows 1-16
-// without 5, 7 and 9. False when nothing opens.
+// 10-16 (5 and 16 then open nothing there) and opens nothing for an answer
+// without a ","; the subfield editor allows 1-16 without 5, 7 and 9 and takes
+// such an answer as the mode alone. False when nothing opens.
 bool resolveModeFormat(const TSubfieldToolRequest &request, bool table, int &mode,
                        std::string &parameter) {
     TValueToolCall call;
     call.Record = &request.Record;
     call.Database = request.Database;
     call.Mode17Value = request.FieldValue;
-    call.Mode17AllowsSubfieldEditor = table;
+    call.Mode17ByRecordEditor = table;
     return FollowInputModeFormat(call, mode, parameter);
 }
 

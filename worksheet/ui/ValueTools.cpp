@@ -164,7 +164,7 @@ bool evalInputModeAnswer(const TValueToolCall &call, const std::string &paramete
     else
         FormatRecordLocal(std::as_const(copy), call.Database, parameter, lines);
     const std::string answer = lines.Count() > 0 ? Utf8ToAnsiText(lines[0]) : std::string();
-    if (!ReadModeAnswer(answer, call.Mode17AllowsSubfieldEditor, mode)) {
+    if (!ReadModeAnswer(answer, call.Mode17ByRecordEditor, mode)) {
         msgbox::warning(MessageCaption(140, false), AnsiToWide(mode.Message));
         return false;
     }

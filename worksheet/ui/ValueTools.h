@@ -39,10 +39,11 @@ struct TValueToolCall {
     const TStringList *Record = nullptr;
     std::string Database;
     std::string Mode17Value;
-    // Modes a mode-17 answer may name: the record editor (and the table input,
-    // which asks it) allows 1-6, 8 and 10-16; the subfield editor has no mode
-    // 5 (it opens no further editor).
-    bool Mode17AllowsSubfieldEditor = true;
+    // How a mode-17 answer is read: the record editor's way (also the table
+    // input's, which asks it) allows 1-6, 8 and 10-16 and opens nothing for
+    // an answer without a ","; the subfield editor's has no mode 5 (it opens
+    // no further editor) and reads an answer without a "," as the mode alone.
+    bool Mode17ByRecordEditor = true;
     // The navigator picker: the record editor empties its last address, the
     // subfield editor keeps it.
     bool KeepNavigatorLastUrl = false;
@@ -83,8 +84,8 @@ bool OpenMultiValueTool(TValueToolCall &call, QWidget *owner, std::vector<std::s
 std::string EvalInputModeFormat(const TValueToolCall &call, const std::string &parameter);
 // Mode 17 as every editor follows it: the format in `param` run as above;
 // for an allowed mode true with `mode` and `param` replaced by the mode and
-// its info (empty when the answer is a mode number alone), else false after
-// the warning box.
+// its info (empty when the subfield editor's answer is a mode number alone),
+// else false after the warning box.
 bool FollowInputModeFormat(const TValueToolCall &call, int &mode, std::string &param);
 // A call of mode 17 takes the mode and parameter its format answers (other
 // modes are left as they are); false, after the warning, when the answer
