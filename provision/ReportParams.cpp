@@ -146,7 +146,9 @@ TFormatInputMode ResolveFormatInputMode(const TSelectionWorksheet &worksheet,
         return result;
     }
     const qsizetype comma = text.indexOf(u',');
-    const QString number = comma < 0 ? text : text.left(comma);
+    // The mode is the text before the first comma: an answer without one
+    // names no mode, as an empty answer does.
+    const QString number = comma < 0 ? QString() : text.left(comma);
     bool ok = false;
     const int mode = number.trimmed().toInt(&ok);
     result.mode = ok ? mode : -1;

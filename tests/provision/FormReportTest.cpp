@@ -78,6 +78,7 @@ const QList<QStringList> kTestRows = {
     {"X", "Метод: память", "17", "'4,abc'", "", "", "", ""},
     {"Y", "Метод: радио", "17", "'7,yesno.mnu'", "", "", "", ""},
     {"Z", "Метод: нет", "17", "''", "", "", "", ""},
+    {"N", "Метод: без запятой", "17", "'4'", "", "", "", ""},
 };
 
 class FakePickers : public TReportValuePickers {
@@ -905,7 +906,8 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("F")), QStringLiteral("3"));
     EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("C")), QStringLiteral("spec"));
 
-    // Input modes given by a format: the memo, a mode not allowed, no output.
+    // Input modes given by a format: the memo, a mode not allowed, no output,
+    // a number without a comma (no mode: nothing opens).
     report_->WSSStringGrid->FocusCell(1, rowOf("X"));
     report_->WSSVarBitBtn->click();
     EXPECT_EQ(pickers.calls.last(), QStringLiteral("memo"));
@@ -915,7 +917,12 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     report_->WSSVarBitBtn->click();
     report_->WSSStringGrid->FocusCell(1, rowOf("Z"));
     report_->WSSVarBitBtn->click();
+    const int callsBefore = pickers.calls.size();
+    report_->WSSStringGrid->FocusCell(1, rowOf("N"));
+    report_->WSSVarBitBtn->click();
+    EXPECT_EQ(pickers.calls.size(), callsBefore);
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("Недопустимый метод ввод - 7"),
+                                       QStringLiteral("Недопустимый метод ввод - -1"),
                                        QStringLiteral("Недопустимый метод ввод - -1")}));
 }
 
