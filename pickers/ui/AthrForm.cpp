@@ -865,10 +865,14 @@ bool TAthrForm::eventFilter(QObject *watched, QEvent *event) {
         QTimer::singleShot(0, this, [this] { LayoutTermGrid(); });
         return QDialog::eventFilter(watched, event);
     }
+    // The wheel is Up or Down in the grid; a sideways turn (a tilt wheel, a
+    // touchpad's swipe) has no vertical part and moves nothing.
     if (watched == TRMStringGrid->viewport() && event->type() == QEvent::Wheel) {
-        const bool down = static_cast<QWheelEvent *>(event)->angleDelta().y() < 0;
-        QKeyEvent copy(QEvent::KeyPress, down ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
-        QCoreApplication::sendEvent(TRMStringGrid, &copy);
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (delta != 0) {
+            QKeyEvent copy(QEvent::KeyPress, delta < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+            QCoreApplication::sendEvent(TRMStringGrid, &copy);
+        }
         return true;
     }
     if (event->type() != QEvent::KeyPress)

@@ -7,6 +7,7 @@
 #include "server/Commands.h"
 #include "tests/pickers/PickerFixture.h"
 #include "tests/support/TitleRowLook.h"
+#include "tests/support/Wheel.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QComboBox>
@@ -176,6 +177,50 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
     EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 1);
     EXPECT_EQ(call_.SelectedValues,
               std::vector<std::string>{"^aБахвалов, Николай Сергеевич^aЖидков, Николай Петрович"});
+}
+
+// The wheel over the dictionary is Up or Down in it: it moves the current
+// row, and on the first row turned up it takes the dictionary back a heading.
+// A sideways turn (a tilt wheel, a touchpad's swipe) moves nothing.
+TEST_F(AuthorityPicker, TheWheelMovesTheCurrentHeadingOnlyWhenTurnedUpOrDown) {
+    struct Case {
+        const char *name;
+        QPoint angle;
+        int rowBefore, rowAfter, topAfter;
+    };
+    const Case cases[] = {
+        {"down", {0, -120}, 1, 2, 1},
+        {"up", {0, 120}, 2, 1, 1},
+        {"up on the first row", {0, 120}, 1, 1, 0},
+        {"sideways on the first row", {-120, 0}, 1, 1, 1},
+        {"sideways the other way", {120, 0}, 2, 2, 1},
+    };
+    bool checked = false;
+    DriveModal(
+        form_.get(), [&] { return dictionaryShown(); },
+        [&] {
+            // The window is closed whatever the checks find.
+            [&] {
+                ASSERT_GE(dict()->RowCount(), 4);
+                for (const Case &c : cases) {
+                    SCOPED_TRACE(c.name);
+                    // Each case starts from the page one heading down the
+                    // dictionary, so that there is a heading to go back to.
+                    if (dict()->Cells(2, 1) == kDictionary[0])
+                        form_->NextTRMBitBtnClick();
+                    ASSERT_EQ(dict()->Cells(2, 1), kDictionary[1]);
+                    ASSERT_TRUE(form_->PrevTRMBitBtn->isEnabled());
+                    dict()->FocusCell(2, c.rowBefore);
+                    TurnWheelBy(dict()->viewport(), c.angle);
+                    EXPECT_EQ(dict()->Row(), c.rowAfter);
+                    EXPECT_EQ(dict()->Cells(2, 1), kDictionary[c.topAfter]);
+                }
+                checked = true;
+            }();
+            form_->CancelBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 2);
+    EXPECT_TRUE(checked);
 }
 
 // Made smaller, the dictionary page keeps the current heading current: when
