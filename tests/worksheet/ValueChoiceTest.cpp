@@ -20,6 +20,7 @@
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/Wheel.h"
 #include "worksheet/WorksheetFile.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/AdvEntryForm.h"
@@ -45,6 +46,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -416,6 +418,44 @@ TEST_F(ValueChoiceTest, ShiftCtrlAndAltInTheTermGridEmptyTheSearchEditQuietly) {
         EXPECT_EQ(grid->Row(), row);
         EXPECT_EQ(grid->Cells(1, 1), top);
         EXPECT_EQ(grid->Cells(1, row), QStringLiteral("ЛИНЕЙНАЯ АЛГЕБРА"));
+    }
+    form_->hide();
+}
+
+// The wheel over the term grid is Up or Down in it: it moves the current
+// row, and on the first row turned up it takes the view back a line. A
+// sideways turn (a tilt wheel, a touchpad's swipe) moves nothing.
+TEST_F(ValueChoiceTest, TheWheelMovesTheCurrentTermOnlyWhenTurnedUpOrDown) {
+    form_->InputMode = 2;
+    form_->InputParam = ",T=";
+    form_->CurrentValue.clear();
+    form_->show();
+    TMyAdvStringGrid *grid = form_->TRMStringGrid;
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->Cells(1, 3).isEmpty(); }));
+    const QString terms[] = {grid->Cells(1, 1), grid->Cells(1, 2)};
+    struct Case {
+        const char *name;
+        QPoint angle;
+        int rowBefore, rowAfter, topAfter;
+    };
+    const Case cases[] = {
+        {"down", {0, -120}, 1, 2, 1},
+        {"up", {0, 120}, 2, 1, 1},
+        {"up on the first row", {0, 120}, 1, 1, 0},
+        {"sideways on the first row", {-120, 0}, 1, 1, 1},
+        {"sideways the other way", {120, 0}, 2, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case starts from the view one term down the dictionary, so
+        // that there is a term to go back to.
+        if (grid->Cells(1, 1) == terms[0])
+            form_->TRMNextButton->click();
+        ASSERT_EQ(grid->Cells(1, 1), terms[1]);
+        grid->FocusCell(1, c.rowBefore);
+        TurnWheelBy(grid->viewport(), c.angle);
+        EXPECT_EQ(grid->Row(), c.rowAfter);
+        EXPECT_EQ(grid->Cells(1, 1), terms[c.topAfter]);
     }
     form_->hide();
 }

@@ -990,11 +990,14 @@ bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
         if (row >= 1 && TRMStringGrid->Cells(0, row).isEmpty())
             return true;
     }
+    // The wheel is Up or Down in the term grid; a sideways turn (a tilt
+    // wheel, a touchpad's swipe) has no vertical part and moves nothing.
     if (watched == TRMStringGrid->viewport() && type == QEvent::Wheel) {
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        QKeyEvent key(QEvent::KeyPress, wheel->angleDelta().y() < 0 ? Qt::Key_Down : Qt::Key_Up,
-                      Qt::NoModifier);
-        QApplication::sendEvent(TRMStringGrid, &key);
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (delta != 0) {
+            QKeyEvent key(QEvent::KeyPress, delta < 0 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+            QApplication::sendEvent(TRMStringGrid, &key);
+        }
         return true;
     }
     if (type != QEvent::KeyPress)
