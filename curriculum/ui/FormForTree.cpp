@@ -163,6 +163,8 @@ QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPu
     new TMouseMoveFilter(list->viewport(),
                          [this, hinted](int x, int y) { ShowClippedTextHint(hinted, x, y, this); });
     list->installEventFilter(this);
+    // The viewport's resize tells the height the list shows its entries in.
+    list->viewport()->installEventFilter(this);
     new TLeftDoubleClick(list, [this, hinted](const QModelIndex &) { ListBoxDblClick(hinted); });
     auto *bottom = new QWidget(panel);
     bottom->setObjectName("PanelBot" + suffix);
@@ -777,8 +779,13 @@ bool TFormForTree::eventFilter(QObject *watched, QEvent *event) {
             RetypeEditorText(edit, true);
             return true;
         }
-    } else if (event->type() == QEvent::Resize && qobject_cast<QListWidget *>(watched)) {
-        updateKeyEdit(static_cast<QListWidget *>(watched));
+    } else if (event->type() == QEvent::Resize) {
+        // The list's own resize comes before it lays out its viewport; the
+        // viewport's comes with the height the entries now have, also when a
+        // parked list's page brings it back at another size.
+        auto *list = qobject_cast<QListWidget *>(watched->parent());
+        if (list && list->viewport() == watched)
+            updateKeyEdit(list);
     } else if (event->type() == QEvent::FocusOut && qobject_cast<QListWidget *>(watched)) {
         // Leaving a list (for another control of this window) drops the staged entries.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();

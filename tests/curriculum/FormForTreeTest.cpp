@@ -216,6 +216,54 @@ TEST_F(FormForTreeTest, PagesTreesCountsAndLists) {
     form_->grab().save(ScreenshotPath(QStringLiteral("curriculum-window.png")));
 }
 
+// A list's search edit serves only a list that shows part of its entries: it
+// follows the height the list has after each change of the window's size, and
+// the height a parked list takes when its page brings it back.
+TEST_F(FormForTreeTest, SearchEditsFollowTheHeightTheirListsShowNow) {
+    form_->show();
+    QApplication::processEvents();
+    const QSize normal = form_->size();
+    const auto allFit = [](QListWidget *list) {
+        return list->count() <= list->viewport()->height() / list->sizeHintForRow(0);
+    };
+    const auto resizeTo = [this](int height) {
+        form_->resize(form_->width(), height);
+        QApplication::processEvents();
+    };
+    const auto showPage = [this](QWidget *page) {
+        form_->PageControlLeft->setCurrentWidget(page);
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        QListWidget *list;
+        QLineEdit *edit;
+        bool allEntriesFit;
+    };
+    const Case cases[] = {
+        {"the window shrunk", [&] { resizeTo(200); }, form_->ListBoxSpec, form_->KeySpecEdit,
+         false},
+        {"the window grown back", [&] { resizeTo(normal.height()); }, form_->ListBoxSpec,
+         form_->KeySpecEdit, true},
+        {"the department page at the normal size", [&] { showPage(form_->TabSheetLeftKaf); },
+         form_->ListBoxDisc, form_->KeyDiscEdit, true},
+        {"the window shrunk on the department page", [&] { resizeTo(200); }, form_->ListBoxDisc,
+         form_->KeyDiscEdit, false},
+        {"the faculty page again, its lists parked at the normal size",
+         [&] { showPage(form_->TabSheetLeftFak); }, form_->ListBoxSpec, form_->KeySpecEdit, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        ASSERT_TRUE(c.list->isVisible());
+        ASSERT_GT(c.list->count(), 1);
+        ASSERT_EQ(allFit(c.list), c.allEntriesFit) << c.list->count() << " entries in a viewport "
+                                                   << c.list->viewport()->height() << " px high";
+        EXPECT_EQ(c.edit->isEnabled(), !c.allEntriesFit);
+    }
+}
+
 // A new department whose faculty record another workstation holds locked is
 // not added, and the protocol says so.
 TEST_F(FormForTreeTest, ANewDepartmentOnALockedFacultyRecordShowsItsProtocol) {
@@ -1101,6 +1149,10 @@ TEST_F(FormForTreeTest, TypedCodesFindTheirEntryInAListOfNumbers) {
     ASSERT_EQ(list->count(), 12);
     ASSERT_EQ(list->item(1)->text(), "2 (Кафедра 2)");
     ASSERT_EQ(list->item(9)->text(), "10 (Кафедра 10)");
+    // The short entries drop the list's horizontal scroll bar, and the taller
+    // list they all fit in disables the search edit: that settles first, and
+    // the edit is opened for the search all the same.
+    QApplication::processEvents();
     QLineEdit *edit = form_->KeyKafEdit;
     edit->setEnabled(true);
     edit->setFocus();
