@@ -236,23 +236,24 @@ int SaveEditedRecords(TBooksState &state, const std::string &database, TStringLi
         record = edited;
         return 0;
     }
+    // The protocol text is code page 1251 throughout, as the window reads it.
     const int code = StrToIntOrZero(answer[0]);
     if (code > 0 || answer[0] == "0") {
         if (HasAutoinputError(record))
-            protocol += " Ошибка автоввода. ";
+            protocol += Utf8ToAnsiText(" Ошибка автоввода. ");
         if (!IsRecordActualized(record))
-            protocol += " Запись не актуализирована. ";
+            protocol += Utf8ToAnsiText(" Запись не актуализирована. ");
         if (IsRecordDeleted(record))
-            protocol += " Запись логически удалена. ";
+            protocol += Utf8ToAnsiText(" Запись логически удалена. ");
         return GetRecordMfn(record);
     }
     record = edited;
     if (code == -608)
-        protocol += " несовпадение версий записи";
+        protocol += Utf8ToAnsiText(" несовпадение версий записи");
     else if (code == -602)
-        protocol += " MFN заблокирован другим пользователем";
+        protocol += Utf8ToAnsiText(" MFN заблокирован другим пользователем");
     else
-        protocol += " БД не доступна для ввода";
+        protocol += Utf8ToAnsiText(" БД не доступна для ввода");
     return 0;
 }
 

@@ -57,7 +57,8 @@ TEditLoopResult RunRecordEditor(TBooksState &state, TIniFile &ini, TWorksheetLib
 
 // Checks and writes one record: its MFN when written, 0 when the server
 // refused it or gave no answer, -1 when the format-logic check refused it
-// (the record is then not written). Messages are appended to protocol (8-bit).
+// (the record is then not written). Messages are appended to protocol in code
+// page 1251.
 int SaveEditedRecords(TBooksState &state, const std::string &database, TStringList &record,
                       std::string &protocol);
 

@@ -1,11 +1,13 @@
 // Editing a pane's marked records from the main window: the loop over the
-// record editor with its captions and moves, saving, going to an MFN, and a
-// record that the format-logic check refuses.
+// record editor with its captions and moves, saving and the protocol a save
+// shows, going to an MFN, and a record that the format-logic check refuses.
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
+#include "controls/FormLog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "main/RecordEditing.h"
 #include "server/Commands.h"
 #include "tests/main/MainWindowFixture.h"
 #include "worksheet/WsLibrary.h"
@@ -16,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -225,6 +229,19 @@ TEST_F(EditFromMainWindowTest, AWriteRefusedForAnOlderVersionKeepsTheEditsInTheW
     startWithLibrary();
     ASSERT_EQ(database_, "KVCAT");
     const int a = storeRecord("Исходное");
+    // The protocol window is read and closed when it shows.
+    TFormLog log;
+    FormLog = &log;
+    const auto forget = qScopeGuard([] { FormLog = nullptr; });
+    QStringList protocols;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&protocols, &log] {
+        if (QApplication::activeModalWidget() == &log) {
+            protocols << log.LogMemo->toPlainText();
+            log.reject();
+        }
+    });
+    closer.start(20);
     QString titleAfterRefusal;
     onShowings({
         [&] {
@@ -247,10 +264,26 @@ TEST_F(EditFromMainWindowTest, AWriteRefusedForAnOlderVersionKeepsTheEditsInTheW
         },
     });
     editLink({a});
+    closer.stop();
     EXPECT_TRUE(steps_.empty());
     EXPECT_EQ(titleAfterRefusal, QStringLiteral("Моё"));
     EXPECT_EQ(title(a), "Чужое");
     EXPECT_TRUE(form_->State().Viewer.EditedRecords.IsEmpty());
+    EXPECT_EQ(protocols, QStringList{QStringLiteral(" несовпадение версий записи")});
+}
+
+// A record written with the logically-deleted status is named so in the
+// protocol, in the protocol's code page like the rest of its text.
+TEST_F(EditFromMainWindowTest, AWrittenDeletedRecordIsNamedSoInTheProtocol) {
+    start();
+    const std::string database = form_->State().CurrentPaneRecord().DbName;
+    const int mfn = storeRecordIn(database, "PAZK", "Удаляемая");
+    TStringList record;
+    ASSERT_EQ(RequestReadRecord(database, mfn, false, record), 1);
+    MarkRecordDeleted(record);
+    std::string protocol;
+    EXPECT_GT(SaveEditedRecords(form_->State(), database, record, protocol), 0);
+    EXPECT_EQ(AnsiToWide(protocol), QStringLiteral(" Запись логически удалена. "));
 }
 
 TEST_F(EditFromMainWindowTest, ANewRecordFromTheCurrentOneAndARestoredRecord) {
