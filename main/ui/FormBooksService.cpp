@@ -115,7 +115,9 @@ void TFormBooks::createServiceCommands() {
 }
 
 void TFormBooks::ToolButtonGlobMyClick() {
-    if (!subsystems_.Batch)
+    // While a request of another window runs the job menu could not be read:
+    // the command does nothing, and the search key field keeps its text.
+    if (!subsystems_.Batch || (WaitForm && WaitForm->RequestRunning()))
         return;
     const int pane = state_.ActivePane;
     state_.CurrentPane = pane;

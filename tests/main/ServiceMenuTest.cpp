@@ -499,8 +499,8 @@ TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
     form_->SetSubsystems({});
 }
 
-// The reformat and the refresh wait for no request another window started:
-// while one runs they open nothing, read nothing and say nothing.
+// The Service commands and the refresh wait for no request another window
+// started: while one runs they open nothing, read nothing and say nothing.
 TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     start();
     ASSERT_TRUE(form_->Started());
@@ -508,15 +508,19 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     FakeWindow reformat;
     FakeNavigator navigator;
     FakeCurriculum curriculum;
+    FakeBatch batch;
     TSubsystems subsystems = f.Subsystems();
     subsystems.Reformat = &reformat;
     subsystems.Navigator = &navigator;
     subsystems.Curriculum = &curriculum;
+    subsystems.Batch = &batch;
     f.SetSubsystems(subsystems);
     const std::vector<std::pair<const char *, std::function<void()>>> commands{
         {"reformat button", [&f] { f.ToolButtonConv->click(); }},
         {"reformat item", [&f] { f.MenuServConv->trigger(); }},
         {"refresh", [&f] { f.ControlBarMainDblClick(); }},
+        {"batch job button", [&f] { f.ToolButtonGlobMy->click(); }},
+        {"batch job item", [&f] { f.N3->trigger(); }},
     };
     for (const auto &[name, run] : commands) {
         SCOPED_TRACE(name);
@@ -542,6 +546,7 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     EXPECT_EQ(reformat.shown, 0);
     EXPECT_EQ(navigator.emptied, 0);
     EXPECT_EQ(curriculum.cleared, 0);
+    EXPECT_EQ(batch.jobs, 0);
     // Once the request is over the reformat opens.
     f.ToolButtonConv->click();
     EXPECT_EQ(reformat.shown, 1);
