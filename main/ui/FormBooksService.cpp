@@ -73,25 +73,25 @@ void TFormBooks::createServiceCommands() {
 
     // The commands of later subsystems open their windows once these are
     // handed over; until then their buttons and items are hidden.
-    // The reformat reads its worksheet from the server as it opens: while a
-    // request of another window runs it does nothing.
-    const auto open = [this](TServiceWindow *TSubsystems::*window, bool idleOnly) {
-        if (idleOnly && WaitForm && WaitForm->RequestRunning())
+    // These windows read from the server as they open, or hold the program
+    // while they are open (a request waiting beneath a modal window could not
+    // finish until it closed): while a request of another window runs none of
+    // them opens.
+    const auto open = [this](TServiceWindow *TSubsystems::*window) {
+        if (WaitForm && WaitForm->RequestRunning())
             return;
         if (TServiceWindow *w = subsystems_.*window)
             w->Show();
     };
-    const std::vector<std::tuple<QToolButton *, QAction *, TServiceWindow * TSubsystems::*, bool>>
-        windows{{ToolButtonMnu, MenuServMnu, &TSubsystems::ReferenceLists, false},
-                {ToolButtonTree, MenuServUPL, &TSubsystems::CurriculumPlan, false},
-                {ToolButtonTab, ToolButtonInRdr, &TSubsystems::StudentNumbers, false},
-                {ToolButtonConv, MenuServConv, &TSubsystems::Reformat, true},
-                {ToolButtonXml, MenuServImp, &TSubsystems::Import, false},
-                {ToolButton1, nullptr, &TSubsystems::Statistics, false}};
-    for (const auto &[button, item, window, idleOnly] : windows) {
-        const auto launch = [open, window = window, idleOnly = idleOnly] {
-            open(window, idleOnly);
-        };
+    const std::vector<std::tuple<QToolButton *, QAction *, TServiceWindow * TSubsystems::*>>
+        windows{{ToolButtonMnu, MenuServMnu, &TSubsystems::ReferenceLists},
+                {ToolButtonTree, MenuServUPL, &TSubsystems::CurriculumPlan},
+                {ToolButtonTab, ToolButtonInRdr, &TSubsystems::StudentNumbers},
+                {ToolButtonConv, MenuServConv, &TSubsystems::Reformat},
+                {ToolButtonXml, MenuServImp, &TSubsystems::Import},
+                {ToolButton1, nullptr, &TSubsystems::Statistics}};
+    for (const auto &[button, item, window] : windows) {
+        const auto launch = [open, window = window] { open(window); };
         connect(button, &QToolButton::clicked, this, launch);
         if (item)
             connect(item, &QAction::triggered, this, launch);
@@ -182,6 +182,9 @@ void TFormBooks::linkRecords(const TStringList *edited) {
 }
 
 void TFormBooks::ToolButtonDelLinkClick() {
+    // The deletion reads its worksheet from the server as it opens.
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     if (subsystems_.DataDeletion)
         subsystems_.DataDeletion->Show();
     ActivatePaneColours(kLinkPane);

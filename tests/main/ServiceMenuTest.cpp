@@ -505,12 +505,18 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     start();
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
-    FakeWindow reformat;
+    FakeWindow reformat, lists, plan, students, import, statistics, deletion;
     FakeNavigator navigator;
     FakeCurriculum curriculum;
     FakeBatch batch;
     TSubsystems subsystems = f.Subsystems();
     subsystems.Reformat = &reformat;
+    subsystems.ReferenceLists = &lists;
+    subsystems.CurriculumPlan = &plan;
+    subsystems.StudentNumbers = &students;
+    subsystems.Import = &import;
+    subsystems.Statistics = &statistics;
+    subsystems.DataDeletion = &deletion;
     subsystems.Navigator = &navigator;
     subsystems.Curriculum = &curriculum;
     subsystems.Batch = &batch;
@@ -521,6 +527,12 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         {"refresh", [&f] { f.ControlBarMainDblClick(); }},
         {"batch job button", [&f] { f.ToolButtonGlobMy->click(); }},
         {"batch job item", [&f] { f.N3->trigger(); }},
+        {"reference lists", [&f] { f.MenuServMnu->trigger(); }},
+        {"curriculum", [&f] { f.ToolButtonTree->click(); }},
+        {"numbers of students", [&f] { f.ToolButtonInRdr->trigger(); }},
+        {"import", [&f] { f.MenuServImp->trigger(); }},
+        {"statistics", [&f] { f.ToolButton1->click(); }},
+        {"discipline data deletion", [&f] { f.ToolButtonDelLink->click(); }},
     };
     for (const auto &[name, run] : commands) {
         SCOPED_TRACE(name);
@@ -543,7 +555,11 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         EXPECT_EQ(peer.requests().size(), 1);
         EXPECT_TRUE(msgbox::shown().isEmpty());
     }
-    EXPECT_EQ(reformat.shown, 0);
+    for (const auto &[name, window] :
+         {std::pair{"reformat", &reformat}, {"reference lists", &lists}, {"curriculum", &plan},
+          {"numbers of students", &students}, {"import", &import}, {"statistics", &statistics},
+          {"discipline data deletion", &deletion}})
+        EXPECT_EQ(window->shown, 0) << name;
     EXPECT_EQ(navigator.emptied, 0);
     EXPECT_EQ(curriculum.cleared, 0);
     EXPECT_EQ(batch.jobs, 0);
