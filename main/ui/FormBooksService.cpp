@@ -152,6 +152,10 @@ void TFormBooks::ToolButtonGlobMyClick() {
 }
 
 void TFormBooks::ToolButtonLinkClick() {
+    // The linking window holds the program while it is open: while a request
+    // of another window runs the command does nothing.
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     linkRecords(nullptr);
 }
 

@@ -533,6 +533,7 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         {"import", [&f] { f.MenuServImp->trigger(); }},
         {"statistics", [&f] { f.ToolButton1->click(); }},
         {"discipline data deletion", [&f] { f.ToolButtonDelLink->click(); }},
+        {"link records", [&f] { f.MenuServLink->trigger(); }},
     };
     for (const auto &[name, run] : commands) {
         SCOPED_TRACE(name);
@@ -563,6 +564,7 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     EXPECT_EQ(navigator.emptied, 0);
     EXPECT_EQ(curriculum.cleared, 0);
     EXPECT_EQ(batch.jobs, 0);
+    EXPECT_EQ(batch.links, 0);
     // Once the request is over the reformat opens.
     f.ToolButtonConv->click();
     EXPECT_EQ(reformat.shown, 1);
