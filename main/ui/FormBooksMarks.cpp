@@ -449,6 +449,14 @@ void TFormBooks::maskTable(int pane) {
             view.Format = texts.RowFormat.empty() ? (left ? v.LeftRowFormat : v.RightRowFormat)
                                                   : texts.RowFormat;
             view.AllMarked = 0;
+            // The masked table is read from its first record: an earlier read
+            // that reached the end (a short mask, a title sort) must not end
+            // this one, and the rows come in the table's own order, unsorted.
+            view.EndOfList = 0;
+            view.KeepRow = 0;
+            view.Sorted = 0;
+            view.SortColumn = 0;
+            (left ? v.LeftSortColumn : v.RightSortColumn) = 0;
             {
                 const QSignalBlocker quiet(grid);
                 InitDictionTableMy(view);

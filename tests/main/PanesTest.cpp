@@ -35,6 +35,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -442,6 +443,88 @@ TEST_F(PanesTest, ANewSearchEmptiesTheRowsOfItsMasks) {
     f.ComboBoxSchType1Change();
     runMask(search, false);
     EXPECT_TRUE(f.State().Views.LeftFilter.IsEmpty());
+}
+
+// A search mask reads its table from the first record again, whatever an
+// earlier read of the table reached: after a mask that found one record or a
+// title sort that read every record, the masked records page on to the last
+// one, no title keeps a sort marker, and a title click sorts the masked rows.
+TEST_F(PanesTest, AMaskedTablePagesToItsLastRecordAfterAnyEarlierRead) {
+    data_.writeFile("databases/VUZ/ViewTab.wss", kViewTab);
+    data_.setIni("SearchKO", "ItemTab0", "ViewTab");
+    // A portion of one page: a read from the start ends short on any mask
+    // that finds a page of records or fewer.
+    data_.setIni("MAIN", "DictionPortion", "1");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 420);
+    f.ComboBoxSchType1Change();
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(f.StrgTab->isVisible());
+    const int rows = f.StrgTab->RowCount() - 1;
+    TPaneGridDelegate *paint = delegateOf(f.StrgTab);
+
+    // The records of the table paged to its end, the cycle of each.
+    const auto pageToTheEnd = [this, &f] {
+        std::map<int, QString> cycles;
+        for (int click = 0; click < 100; ++click) {
+            const int last = f.StrgTab->Objects(0, f.StrgTab->RowCount() - 1);
+            for (int r = 1; r < f.StrgTab->RowCount(); ++r)
+                if (f.StrgTab->Objects(0, r) > 0)
+                    cycles[f.StrgTab->Objects(0, r)] = f.StrgTab->Cells(2, r);
+            f.TabNextButtonClick();
+            if (f.StrgTab->Objects(0, f.StrgTab->RowCount() - 1) == last)
+                break;
+        }
+        EXPECT_TRUE(linkRefillEnded());
+        return cycles;
+    };
+    const auto mask = [this, &f](int column, const QString &value) {
+        onNextDialog([column, value](QWidget *) {
+            MaskForm->SetValues(MaskForm->StrgMask, {});
+            MaskForm->StrgMask->SetCellText(column, 1, value);
+            MaskForm->accept();
+        });
+        f.ToolButtonMask->click();
+        EXPECT_TRUE(linkRefillEnded());
+    };
+    const QString cycle = QStringLiteral("Б1.О");
+    int expected = 0;
+    for (const auto &[mfn, shown] : pageToTheEnd())
+        expected += shown == cycle ? 1 : 0;
+    // The masked records fill more than a portion.
+    ASSERT_GT(expected, rows);
+
+    const struct {
+        const char *before;
+        std::function<void()> run;
+    } cases[] = {
+        {"a mask that found one record",
+         [&] { mask(0, QStringLiteral("Математический анализ")); }},
+        {"a title sort",
+         [&] {
+             QTest::mouseClick(f.StrgTab->viewport(), Qt::LeftButton, {},
+                               f.StrgTab->CellRect(2, 0).center());
+             ASSERT_EQ(f.State().Views.LeftSortColumn, 2);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before);
+        f.ComboBoxSchType1Change();
+        ASSERT_TRUE(linkRefillEnded());
+        c.run();
+        ASSERT_EQ(f.State().Views.LeftTable.EndOfList, 1);
+        mask(1, cycle);
+        EXPECT_EQ(paint->Decide(2, 0, false).sortMarker, TCellPaint::SortMarker::None);
+        const std::map<int, QString> masked = pageToTheEnd();
+        EXPECT_EQ(static_cast<int>(masked.size()), expected);
+        for (const auto &[mfn, shown] : masked)
+            EXPECT_EQ(shown, cycle) << mfn;
+        QTest::mouseClick(f.StrgTab->viewport(), Qt::LeftButton, {},
+                          f.StrgTab->CellRect(2, 0).center());
+        EXPECT_EQ(paint->Decide(2, 0, false).sortMarker, TCellPaint::SortMarker::TitleShade);
+    }
 }
 
 // A pane's edit button follows its database's kind only where the user has
