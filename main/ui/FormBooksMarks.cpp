@@ -558,10 +558,13 @@ void TFormBooks::BitBtnMaskLinkClick() {
         state_.MarksArea.LinkBaseQuery = link.Query;
     link.Query =
         MaskedLinkQuery(state_.MarksArea.LinkBaseQuery, state_.MarksArea.LinkMask.MaskQuery);
-    // The masked query is read again from its first hit.
+    // The masked query is read again from its first hit, in its own order:
+    // a sort of the table before the mask no longer holds.
     TEntryContext &pane = state_.Pane(kLinkPane);
     pane.TableRows.Clear();
     pane.TablePosition = 0;
+    pane.TableSort = 0;
+    v.LinkSortColumn = 0;
     link.TableEnd = false;
     link.TableComplete = false;
     PanelLinkKey->hide();

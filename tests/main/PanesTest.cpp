@@ -722,6 +722,30 @@ TEST_F(PanesTest, TheLinkMaskReadsTheMaskedQueryFromItsFirstHit) {
     EXPECT_EQ(f.StrgTabLink->Objects(0, 1), first);
 }
 
+// The link mask reads the masked query in the query's own order: a title sort
+// of the link table before it leaves no sort marker over the masked rows.
+TEST_F(PanesTest, TheLinkMaskDropsTheLinkTablesSort) {
+    useTwoColumnLinkTable();
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    // Fewer rows than contingents: the sorted table pages and keeps its marker.
+    f.resize(1000, 420);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(f.StrgTabLink->isVisible());
+    QTest::mouseClick(f.StrgTabLink->viewport(), Qt::LeftButton, {},
+                      f.StrgTabLink->CellRect(2, 0).center());
+    ASSERT_EQ(f.State().Views.LinkSortColumn, 2);
+    TPaneGridDelegate *paint = delegateOf(f.StrgTabLink);
+    ASSERT_EQ(paint->Decide(2, 0, false).sortMarker, TCellPaint::SortMarker::RightEdge);
+    // Every contingent has a faculty: OK without a value reads every row again.
+    onNextDialog([](QWidget *) { MaskForm->accept(); });
+    f.ToolButtonMaskLink->click();
+    EXPECT_EQ(f.State().Views.LinkSortColumn, 0);
+    EXPECT_EQ(f.State().Pane(kLinkPane).TableSort, 0);
+    EXPECT_EQ(paint->Decide(2, 0, false).sortMarker, TCellPaint::SortMarker::None);
+}
+
 // The link mask narrows the query the link pane was last filled with: after
 // a refill whose query begins with the one an earlier mask narrowed, a new
 // mask keeps every term of the new query.
