@@ -195,6 +195,33 @@ TEST_F(ViewerForm, PagesThroughHtmlRichTextAndDeletedRecords) {
     EXPECT_FALSE(viewer->isVisible());
 }
 
+// Enter has no command in the viewer: pressed on the format list or in the
+// record's text, it leaves the shown record where it is.
+TEST_F(ViewerForm, EnterOnTheFormatListOrTheTextKeepsTheRecord) {
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({1, 2, 3});
+    TFormForEntryMemo *viewer = open(in);
+    viewer->FormatComboBox->setCurrentIndex(1); // rich text
+    ASSERT_EQ(front(viewer), viewer->DisplayRichEdit);
+    ASSERT_NE(viewer->windowTitle().indexOf(u"MFN=1"), -1) << viewer->windowTitle().toStdString();
+    for (QWidget *widget :
+         std::initializer_list<QWidget *>{viewer->FormatComboBox, viewer->DisplayRichEdit}) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            widget->setFocus();
+            QTest::keyClick(widget, key);
+            EXPECT_NE(viewer->windowTitle().indexOf(u"MFN=1"), -1)
+                << widget->objectName().toStdString() << " " << key << ": "
+                << viewer->windowTitle().toStdString();
+        }
+    }
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->FormatComboBox->currentIndex(), 1);
+    EXPECT_FALSE(viewer->PreviousBitBtn->isEnabled());
+    // The buttons still page.
+    viewer->NextRecordBitBtn->click();
+    EXPECT_NE(viewer->windowTitle().indexOf(u"MFN=2"), -1) << viewer->windowTitle().toStdString();
+}
+
 // The viewer's page has no menu: a right click on it, as Qt sends it through
 // the window, opens none of the web engine's (Back, Reload, Save page), and the
 // record stays shown.

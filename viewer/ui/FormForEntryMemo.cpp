@@ -90,6 +90,11 @@ TFormForEntryMemo::TFormForEntryMemo(QWidget *parent) : QDialog(parent) {
     BitBtnDisc->setObjectName(QStringLiteral("BitBtnDisc"));
     for (QPushButton *button : {BitBtnReader, BitBtnBook, BitBtnDisc})
         button->hide();
+    // Enter has no command in the viewer: no button takes it from the format
+    // list or the record's text (the first one would page to the next record).
+    for (QPushButton *button :
+         {NextRecordBitBtn, PreviousBitBtn, CancelBitBtn, BitBtnReader, BitBtnBook, BitBtnDisc})
+        button->setAutoDefault(false);
     LabelFormat = new QLabel(QStringLiteral("Формат"), PanelBottom);
     LabelFormat->setObjectName(QStringLiteral("LabelFormat"));
     FormatComboBox = new QComboBox(PanelBottom);

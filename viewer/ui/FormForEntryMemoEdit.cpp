@@ -38,6 +38,9 @@ void TFormForEntryMemo::createEditPanel() {
     BitBtnDo->setObjectName(QStringLiteral("BitBtnDo"));
     BitBtnExit = new QPushButton(QStringLiteral("Отменить"), PanelForAdd);
     BitBtnExit->setObjectName(QStringLiteral("BitBtnExit"));
+    // Enter takes none of them either, as in the viewer's bottom row.
+    for (QPushButton *button : {BitBtnCont, BitBtnKaf, BitBtnDo, BitBtnExit})
+        button->setAutoDefault(false);
     // Add-contingent at the left, change-department after it; Cancel at the
     // right edge with Apply before it.
     auto *row = new QHBoxLayout(PanelForAdd);
