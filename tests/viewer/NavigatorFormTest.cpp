@@ -537,6 +537,35 @@ TEST_F(NavigatorForm, TheHistoryOpensAnEntryChosenWithTheKeys) {
     EXPECT_EQ(list->currentRow(), current);
 }
 
+// Enter has no command in the navigator: pressed on the history list or on
+// the page, it neither hands back the picker's selection nor closes the window.
+TEST_F(NavigatorForm, EnterOnTheHistoryOrThePageHandsBackNothing) {
+    msgbox::resetForTest();
+    open("KVORN:5,,KVCAT,weblist?LISTNAME=weblist.txt&PATH=10&CHECKNAME=LST", 0);
+    ASSERT_TRUE(showsText(QStringLiteral("Электронные ресурсы")));
+    js(QStringLiteral("document.querySelectorAll('input')[0].checked = true"));
+    form_->HistoryToolButton->click();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form_.get(); }, 5000));
+    QWidget *page = form_->WebBrowser1->focusProxy();
+    ASSERT_NE(page, nullptr);
+    for (QWidget *widget : std::initializer_list<QWidget *>{form_->HistoryListBox, page}) {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Return);
+        QTest::qWait(500);
+        EXPECT_TRUE(form_->isVisible()) << widget->metaObject()->className();
+        EXPECT_TRUE(msgbox::shown().isEmpty()) << widget->metaObject()->className();
+        if (!form_->isVisible())
+            form_->show();
+    }
+    // OK still hands back the ticked value.
+    form_->OKBitBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form_->isVisible(); }, 10000));
+    EXPECT_EQ(form_->result(), QDialog::Accepted);
+    EXPECT_EQ(form_->SelectedValues.Count(), 1);
+    msgbox::resetForTest();
+}
+
 // A web view makes its drawing surface at its first load. Made while a modal
 // window shows, the system builds that window anew, no longer modal: the
 // windows behind it take clicks, and a second click on the main window's

@@ -228,6 +228,10 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
     CancelBitBtn = new QPushButton(QStringLiteral("@90"), this);
     CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
     CancelBitBtn->setToolTip(QStringLiteral("@583"));
+    // Enter on the history list or on the page has no command: it must not
+    // click OK (handing back the selection) or Cancel.
+    for (QPushButton *button : {OKBitBtn, CancelBitBtn})
+        button->setAutoDefault(false);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(StatusBarIcon);
     bottom->addWidget(StatusBar1, 1);
