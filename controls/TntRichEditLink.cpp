@@ -4,7 +4,9 @@
 #include "controls/HintWindow.h"
 #include "rtf/RtfReader.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -83,18 +85,62 @@ void TTntRichEditLink::mouseMoveEvent(QMouseEvent *event) {
     RtfTextEdit::mouseMoveEvent(event);
 }
 
+void TTntRichEditLink::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::RightButton)
+        rightClickFollowed_ = false;
+    RtfTextEdit::mousePressEvent(event);
+}
+
 void TTntRichEditLink::mouseReleaseEvent(QMouseEvent *event) {
     if (showLinks_) {
         currentLink_ = LinkAtPoint(event->position().toPoint());
-        if (!currentLink_.isEmpty() && OnClickLink)
+        const bool right = event->button() == Qt::RightButton;
+        if (right && rightClickFollowed_) {
+            rightClickFollowed_ = false; // its context menu ran the link
+        } else if (!currentLink_.isEmpty() && OnClickLink) {
+            rightClickFollowed_ = right;
+            const QPointer<TTntRichEditLink> self(this);
             OnClickLink(this, currentLink_);
+            if (!self)
+                return;
+        }
     }
     RtfTextEdit::mouseReleaseEvent(event);
+}
+
+// Qt brings a right click's context menu at the press on some platforms (X11)
+// and after the release on others; a menu opened at the press takes the
+// release. So the context menu of a right click over a link runs the link,
+// unless the release already has. The control's own edit menu (Copy, Select
+// All) then gives way to the link; a pop-up menu of the form still opens,
+// after the link.
+bool TTntRichEditLink::contextMenuOverLink(QContextMenuEvent *event) {
+    if (!showLinks_ || event->reason() != QContextMenuEvent::Mouse || !OnClickLink)
+        return false;
+    const QString link = LinkAtPoint(event->pos());
+    if (link.isEmpty())
+        return false;
+    const bool followed = rightClickFollowed_;
+    rightClickFollowed_ = !followed;
+    if (!followed) {
+        currentLink_ = link;
+        const QPointer<TTntRichEditLink> self(this);
+        OnClickLink(this, link);
+        if (!self)
+            return true;
+    }
+    if (contextMenuPolicy() != Qt::DefaultContextMenu)
+        return false;
+    event->accept();
+    return true;
 }
 
 bool TTntRichEditLink::viewportEvent(QEvent *event) {
     if (event->type() == QEvent::Leave)
         mouseLeft();
+    else if (event->type() == QEvent::ContextMenu &&
+             contextMenuOverLink(static_cast<QContextMenuEvent *>(event)))
+        return true;
     return RtfTextEdit::viewportEvent(event);
 }
 

@@ -10,6 +10,7 @@
 #include <QFont>
 #include <functional>
 
+class QContextMenuEvent;
 class THintWindow;
 
 using TEventClickLink = std::function<void(QObject *sender, const QString &link)>;
@@ -58,11 +59,13 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
 
 private:
     QString linkAt(const QString &text, int index) const;
+    bool contextMenuOverLink(QContextMenuEvent *event);
     void textChangedHandler();
     void paintLinks(bool on);
     void setLinkChar(QChar &which, QChar ch);
@@ -77,4 +80,7 @@ private:
     QString currentLink_;
     THintWindow *hint_ = nullptr;
     bool busy_ = false;
+    // The link of the current right click has run (at its context menu or its
+    // release, whichever came first); the other one does not run it again.
+    bool rightClickFollowed_ = false;
 };

@@ -6,6 +6,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -95,6 +97,78 @@ TEST_F(LinkEditTest, HandCursorHintAndClickOverALinkOnly) {
     e->SetShowLinks(false);
     QTest::mouseClick(e->viewport(), Qt::LeftButton, {}, pointOf(7));
     EXPECT_EQ(clicked.size(), 1);
+}
+
+// Every button follows a link once per click. Clicks go through the window as
+// the platform sends them, so the right button's press also brings the context
+// menu (at the press here, at the release on some platforms). Over a link the
+// control's own edit menu gives way to the link; a form's own pop-up still
+// opens, after the link; elsewhere the menus stay as they are.
+TEST_F(LinkEditTest, EveryButtonFollowsALinkOnceAndAFormsPopupOpensAfterIt) {
+    TTntRichEditLink *e = edit();
+    e->setPlainText(QString("Word") + kBegin + "Ref 1" + kEnd + "more");
+    QStringList clicked;
+    bool menuBeforeLink = false;
+    e->OnClickLink = [&](QObject *, const QString &link) {
+        clicked << link;
+        menuBeforeLink = menuBeforeLink || QApplication::activePopupWidget();
+    };
+    const auto clickAt = [&](Qt::MouseButton button, int position) {
+        QTest::mouseClick(form.windowHandle(), button, {},
+                          e->viewport()->mapTo(&form, pointOf(position)));
+    };
+    // The popup shown after a click, closed again.
+    const auto takePopup = [] {
+        QWidget *popup = nullptr;
+        if (QTest::qWaitFor([&] { return (popup = QApplication::activePopupWidget()); }, 500))
+            popup->close();
+        return popup;
+    };
+    const auto clickWithMenuAtRelease = [&](int position) {
+        QWidget *viewport = e->viewport();
+        const QPoint at = pointOf(position);
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &menu);
+    };
+
+    const struct {
+        const char *name;
+        Qt::MouseButton button;
+        bool menuAtRelease;
+    } cases[] = {
+        {"left", Qt::LeftButton, false},
+        {"middle", Qt::MiddleButton, false},
+        {"right", Qt::RightButton, false},
+        {"right, menu at the release", Qt::RightButton, true},
+    };
+    for (const auto &c : cases) {
+        clicked.clear();
+        if (c.menuAtRelease)
+            clickWithMenuAtRelease(7);
+        else
+            clickAt(c.button, 7);
+        EXPECT_EQ(clicked, QStringList{"Ref 1"}) << c.name;
+        EXPECT_EQ(takePopup(), nullptr) << c.name;
+    }
+
+    // Off a link the right button opens the edit menu and follows nothing.
+    clicked.clear();
+    clickAt(Qt::RightButton, 1);
+    EXPECT_NE(takePopup(), nullptr);
+    EXPECT_TRUE(clicked.isEmpty());
+
+    // A form's own pop-up opens over a link too, once the link has run.
+    QMenu own;
+    own.addAction("Copy");
+    e->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(e, &QWidget::customContextMenuRequested, &own,
+                     [&](const QPoint &at) { own.popup(e->mapToGlobal(at)); });
+    clickAt(Qt::RightButton, 7);
+    EXPECT_EQ(clicked, QStringList{"Ref 1"});
+    EXPECT_FALSE(menuBeforeLink);
+    EXPECT_EQ(takePopup(), &own);
 }
 
 TEST_F(LinkEditTest, LinksArePaintedInTheLinkFontAndUnclosedSpanIsNone) {

@@ -490,6 +490,36 @@ TEST_F(WsWindowTest, AClickOnALinkTheDisplayFormatMakesFollowsIt) {
     EXPECT_TRUE(shownByLink.contains(u"Ссылка")) << shownByLink.toStdString();
 }
 
+// A right click on such a link, as Qt sends it through the window, follows it
+// too, and then the display's own menu opens.
+TEST_F(WsWindowTest, ARightClickOnALinkFollowsItAndOpensTheDisplayMenu) {
+    storeRecord({{920, "PAZK"}, {200, "^AСсылка"}});
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 200, -1, "Новая");
+    QString shownByLink;
+    bool menu = false;
+    edit(record, "DLINK", [&] {
+        TTntRichEditLink *display = WSForm->DisplayRichEdit;
+        ASSERT_TRUE(richShows(QStringLiteral("См. "))) << display->toPlainText().toStdString();
+        const int at = display->DocumentText().indexOf(u"Ссылка");
+        ASSERT_NE(at, -1);
+        QTextCursor cursor(display->document());
+        cursor.setPosition(at + 3);
+        const QPoint point =
+            display->viewport()->mapTo(WSForm, display->cursorRect(cursor).center());
+        QTest::mouseClick(WSForm->windowHandle(), Qt::RightButton, {}, point);
+        richShows(QStringLiteral("Найдено: "));
+        shownByLink = display->toPlainText();
+        menu = QTest::qWaitFor(
+            [] { return QApplication::activePopupWidget() == WSForm->DisplayPopupMenu; }, 5000);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    EXPECT_TRUE(shownByLink.startsWith(u"Найдено: ")) << shownByLink.toStdString();
+    EXPECT_TRUE(menu);
+}
+
 TEST_F(WsWindowTest, HtmlOutputAndServerFilesGoToTheBrowser) {
     TStringList record;
     InitNewRecord(record);
