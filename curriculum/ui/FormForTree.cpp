@@ -84,6 +84,25 @@ private:
     std::function<void()> action_;
 };
 
+// Only the left button selects a node of a form-of-study tree. A press,
+// double click or release of another button is kept from the tree, so it
+// neither makes another node current (and so the target of the commands)
+// without the click's counts and buttons, nor expands or collapses a node.
+class LeftButtonSelectsFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            return static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton;
+        default:
+            return false;
+        }
+    }
+};
+
 QToolButton *toolButton(QWidget *bar, const char *name, const QString &hint,
                         QStyle::StandardPixmap icon) {
     auto *button = new QToolButton(bar);
@@ -249,6 +268,7 @@ void TFormForTree::createControls() {
         connect(tree, &QTreeWidget::itemClicked, this, [this] { TreeView11Click(); });
         tree->viewport()->installEventFilter(
             new FreeAreaDblClickFilter(tree, [this] { TreeView11DblClick(); }));
+        tree->viewport()->installEventFilter(new LeftButtonSelectsFilter(tree));
     }
     PanelBotTree = new QWidget(TabSheetLeftFak);
     PanelBotTree->setObjectName("PanelBotTree");

@@ -978,6 +978,65 @@ TEST_F(FormForTreeTest, StudentsEntryButtonWaitsForASpecialityOnTheFacultyPage) 
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
 }
 
+// Only the left button selects a node of a form-of-study tree: a press of the
+// right or the middle button, single or double, on another node leaves the
+// selected node, the contingent shown under the trees and the students-entry
+// button as the last left click set them.
+TEST_F(FormForTreeTest, OnlyTheLeftButtonSelectsANodeAndItsCount) {
+    state_.Settings.SetOn(Key("AccessRDR"), false);
+    state_.Settings.SetOn(Key("AccessCorr"), true);
+    form_->resize(1200, 800);
+    form_->show();
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    ASSERT_NE(fit, nullptr);
+    fit->setExpanded(true);
+    QTreeWidgetItem *first = fit->child(0);
+    ASSERT_NE(first, nullptr);
+    const auto click = [&](QTreeWidgetItem *item, Qt::MouseButton button, bool twice) {
+        tree->scrollToItem(item);
+        const QPoint at = tree->visualItemRect(item).center();
+        if (twice)
+            DoubleClickAt(tree->viewport(), at, button);
+        else
+            QTest::mouseClick(tree->viewport(), button, {}, at);
+    };
+    // The selected node, the contingent, its number and whether the
+    // students-entry button is enabled.
+    const auto shown = [&] {
+        return std::vector<std::string>{
+            tree->currentItem() ? tree->currentItem()->text(0).toStdString() : "none",
+            form_->Label3->isVisible() ? form_->Label3->text().toStdString() : "hidden",
+            form_->LabelNumbStud->text().toStdString(),
+            form_->ToolButtonEntRdr->isEnabled() ? "enabled" : "disabled"};
+    };
+    click(first, Qt::LeftButton, false);
+    const std::vector<std::string> semester = shown();
+    EXPECT_EQ(semester, (std::vector<std::string>{"1", "Контингент:  ФИТ-Д/О-1", "69", "enabled"}));
+    struct Press {
+        const char *name;
+        Qt::MouseButton button;
+        bool twice;
+    };
+    const Press presses[] = {{"right", Qt::RightButton, false},
+                             {"right double", Qt::RightButton, true},
+                             {"middle", Qt::MiddleButton, false},
+                             {"middle double", Qt::MiddleButton, true}};
+    for (const Press &press : presses) {
+        SCOPED_TRACE(press.name);
+        click(fit, press.button, press.twice);
+        EXPECT_EQ(shown(), semester);
+        EXPECT_TRUE(fit->isExpanded());
+    }
+    // The faculty, clicked with the left button, is selected and counted, and
+    // its students are not entered from there.
+    click(fit, Qt::LeftButton, false);
+    const std::vector<std::string> faculty = shown();
+    EXPECT_EQ(faculty[0], fit->text(0).toStdString());
+    EXPECT_EQ(faculty[1], "Контингент:  ФИТ-Д/О");
+    EXPECT_EQ(faculty[3], "disabled");
+}
+
 // The personal settings may switch the readers database on or off while the
 // window lives: the next click counts from the source the settings name now,
 // as a fresh window would.
