@@ -84,7 +84,8 @@ private:
     std::function<void()> action_;
 };
 
-// Only the left button selects a node of a form-of-study tree. A press,
+// Only the left button selects a node of a form-of-study tree or of the
+// department tree. A press,
 // double click or release of another button is kept from the tree, so it
 // neither makes another node current (and so the target of the commands)
 // without the click's counts and buttons, nor expands or collapses a node.
@@ -323,6 +324,7 @@ void TFormForTree::createControls() {
     connect(TreeViewKaf, &QTreeWidget::itemChanged, this, &TFormForTree::markChanged);
     connect(TreeViewKaf, &QTreeWidget::itemClicked, this, [this] { TreeViewKafClick(); });
     new TLeftDoubleClick(TreeViewKaf, [this](const QModelIndex &) { LoadDepartmentTree(); });
+    TreeViewKaf->viewport()->installEventFilter(new LeftButtonSelectsFilter(TreeViewKaf));
 
     // Right: the reference lists and the department tree's second place.
     PageControlRight = new QTabWidget(Splitter1);

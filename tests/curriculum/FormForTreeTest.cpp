@@ -978,7 +978,8 @@ TEST_F(FormForTreeTest, StudentsEntryButtonWaitsForASpecialityOnTheFacultyPage) 
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
 }
 
-// Only the left button selects a node of a form-of-study tree: a press of the
+// Only the left button selects a node of a form-of-study tree (or of the
+// department tree): a press of the
 // right or the middle button, single or double, on another node leaves the
 // selected node, the contingent shown under the trees and the students-entry
 // button as the last left click set them.
@@ -1035,6 +1036,21 @@ TEST_F(FormForTreeTest, OnlyTheLeftButtonSelectsANodeAndItsCount) {
     EXPECT_EQ(faculty[0], fit->text(0).toStdString());
     EXPECT_EQ(faculty[1], "Контингент:  ФИТ-Д/О");
     EXPECT_EQ(faculty[3], "disabled");
+
+    // The department tree, whose current node the discipline commands act
+    // on, follows the left button alone as well.
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    QTreeWidget *departments = form_->TreeViewKaf;
+    departments->setCurrentItem(department("ВМ"));
+    for (const Press &press : presses) {
+        SCOPED_TRACE(press.name);
+        const QPoint at = departments->visualItemRect(department("ПИ")).center();
+        if (press.twice)
+            DoubleClickAt(departments->viewport(), at, press.button);
+        else
+            QTest::mouseClick(departments->viewport(), press.button, {}, at);
+        EXPECT_EQ(departments->currentItem(), department("ВМ"));
+    }
 }
 
 // The personal settings may switch the readers database on or off while the
