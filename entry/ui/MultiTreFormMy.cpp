@@ -13,7 +13,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -30,6 +33,7 @@ TMultiTreFormMy::TMultiTreFormMy(QWidget *parent) : QDialog(parent) {
     TreeView->setIndentation(19);
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView->installEventFilter(this);
+    TreeView->viewport()->installEventFilter(this);
 
     CntPanel = new QWidget(this);
     CntPanel->setObjectName("CntPanel");
@@ -59,16 +63,6 @@ TMultiTreFormMy::TMultiTreFormMy(QWidget *parent) : QDialog(parent) {
 
     connect(OKBitBtn, &QPushButton::clicked, this, &TMultiTreFormMy::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, &QDialog::reject);
-    // A click on a node's tick box toggles it.
-    connect(TreeView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
-        if (toggling_)
-            return;
-        const bool ticked = item->checkState(0) == Qt::Checked;
-        toggling_ = true;
-        item->setCheckState(0, ticked ? Qt::Unchecked : Qt::Checked);
-        toggling_ = false;
-        ToggleNode(item);
-    });
     localizeForm(this);
 }
 
@@ -80,7 +74,6 @@ void TMultiTreFormMy::showEvent(QShowEvent *event) {
 
 // Loads the tree anew; every node starts unticked and the first is selected.
 void TMultiTreFormMy::FormActivate() {
-    toggling_ = true;
     TreeView->clear();
     const TTreeParameter tree = ParseMultiTreeParameter(DatabaseName, InputParam);
     delimiter_ = tree.Separator;
@@ -96,10 +89,11 @@ void TMultiTreFormMy::FormActivate() {
         QTreeWidgetItem *item = node.parent < 0 ? new QTreeWidgetItem(TreeView)
                                                 : new QTreeWidgetItem(items[node.parent]);
         item->setText(0, AnsiToWide(node.text));
+        // The picker ticks the node itself (eventFilter), not the tree.
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         items.push_back(item);
     }
-    toggling_ = false;
     if (!items.empty())
         TreeView->setCurrentItem(items.front());
     if (TreeView->isVisible())
@@ -110,7 +104,6 @@ void TMultiTreFormMy::ToggleNode(QTreeWidgetItem *item) {
     if (!item)
         return;
     const std::string text = WideToAnsi(item->text(0));
-    toggling_ = true;
     if (item->checkState(0) == Qt::Checked) {
         item->setCheckState(0, Qt::Unchecked);
         const std::string upper = cp1251UpperCase(text);
@@ -124,7 +117,6 @@ void TMultiTreFormMy::ToggleNode(QTreeWidgetItem *item) {
         item->setCheckState(0, Qt::Checked);
         SelectedValues.Append(text);
     }
-    toggling_ = false;
 }
 
 void TMultiTreFormMy::OKBitBtnClick() {
@@ -143,7 +135,29 @@ void TMultiTreFormMy::OKBitBtnClick() {
 }
 
 bool TMultiTreFormMy::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == TreeView && event->type() == QEvent::KeyPress) {
+    // Every press of any mouse button on a node's tick box (its check
+    // indicator) toggles the node, the second press of a double click
+    // included; the releases and the tree's own handling of presses on the
+    // box are swallowed.
+    if (watched == TreeView->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                            event->type() == QEvent::MouseButtonDblClick ||
+                                            event->type() == QEvent::MouseButtonRelease)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint at = mouse->position().toPoint();
+        if (QTreeWidgetItem *item = TreeView->itemAt(at)) {
+            QStyleOptionViewItem option;
+            option.initFrom(TreeView);
+            option.rect = TreeView->visualItemRect(item);
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QRect box = TreeView->style()->subElementRect(
+                QStyle::SE_ItemViewItemCheckIndicator, &option, TreeView);
+            if (box.contains(at)) {
+                if (event->type() != QEvent::MouseButtonRelease)
+                    ToggleNode(item);
+                return true;
+            }
+        }
+    } else if (watched == TreeView && event->type() == QEvent::KeyPress) {
         QTreeWidgetItem *item = TreeView->currentItem();
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_Insert:

@@ -46,7 +46,6 @@ private:
     void FormActivate();
 
     std::string delimiter_;
-    bool toggling_ = false;
 };
 
 extern TMultiTreFormMy *MultiTreFormMy;

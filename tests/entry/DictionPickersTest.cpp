@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -605,6 +607,52 @@ TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
     EXPECT_EQ(picker.exec(), QDialog::Rejected);
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_TRUE(msgbox::shown()[0].text.startsWith(QStringLiteral("Invalid level")));
+}
+
+// A press of any mouse button on a node's tick box toggles the node once: at
+// the press, not again at the release; a double click is two presses.
+TEST_F(DictionPickers, APressOfAnyButtonOnATreeNodesTickBoxTogglesIt) {
+    putFile("Press.tre", "A\n\tAA\nB\n");
+    TMultiTreFormMy picker;
+    picker.DatabaseName = "VUZ";
+    picker.InputParam = "Press.tre";
+    picker.show();
+    QTreeWidget *tree = picker.TreeView;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 2; }));
+    QTreeWidgetItem *a = tree->topLevelItem(0), *b = tree->topLevelItem(1);
+    const auto boxOf = [&](QTreeWidgetItem *item) {
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return tree->style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
+            .center();
+    };
+    QWidget *viewport = tree->viewport();
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton}) {
+        SCOPED_TRACE(testing::Message() << "button " << button);
+        for (Qt::CheckState want : {Qt::Checked, Qt::Unchecked}) {
+            QTest::mousePress(viewport, button, {}, boxOf(b));
+            EXPECT_EQ(b->checkState(0), want) << "at the press";
+            QTest::mouseRelease(viewport, button, {}, boxOf(b));
+            EXPECT_EQ(b->checkState(0), want) << "after the release";
+            EXPECT_EQ(picker.SelectedValues.Text(), want == Qt::Checked ? "B\r\n" : "");
+        }
+        QTest::mouseClick(viewport, button, {}, boxOf(a));
+        EXPECT_EQ(a->checkState(0), Qt::Checked) << "the double click's first press";
+        QTest::mouseDClick(viewport, button, {}, boxOf(a));
+        EXPECT_EQ(a->checkState(0), Qt::Unchecked) << "its second press";
+        QTest::mouseRelease(viewport, button, {}, boxOf(a));
+        EXPECT_EQ(a->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(picker.SelectedValues.Text(), "");
+        EXPECT_FALSE(a->isExpanded());
+    }
+    // A press on the node's text, beside its box, only selects the node.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, tree->visualItemRect(b).center());
+    EXPECT_EQ(tree->currentItem(), b);
+    EXPECT_EQ(b->checkState(0), Qt::Unchecked);
+    picker.hide();
 }
 
 } // namespace
