@@ -150,10 +150,16 @@ std::string mapOutsideSkippedRuns(std::string_view text, bool skipAmpersands, Ma
     return out;
 }
 
-std::string switchLayout(std::string_view text, bool skipAmpersands) {
+// The two editions of retyping. The main program's passes "&&" with the two
+// characters after it over and turns every byte below 32 into "?"; the
+// library's keeps those bytes, so the lines of a multi-line text stay apart.
+enum class RetypingEdition { Library, MainProgram };
+
+std::string switchLayout(std::string_view text, RetypingEdition edition) {
     const LayoutTables &t = tables();
+    const bool mainProgram = edition == RetypingEdition::MainProgram;
     bool towardsCyrillic = currentKeyboardLayout().languageId() == KeyboardLayout::usEnglish;
-    return mapOutsideSkippedRuns(text, skipAmpersands, [&](unsigned char c) {
+    return mapOutsideSkippedRuns(text, mainProgram, [&](unsigned char c) {
         switch (t.kind[c]) {
         case LayoutTables::Latin:
             towardsCyrillic = true;
@@ -164,6 +170,10 @@ std::string switchLayout(std::string_view text, bool skipAmpersands) {
         case LayoutTables::Ambiguous:
             break;
         }
+        // A control byte is a Latin-layout key like any sign: it sets the
+        // direction, and only the main program's edition maps it.
+        if (c < 32 && !mainProgram)
+            return c;
         return towardsCyrillic ? t.toCyrillic[c] : t.toLatin[c];
     });
 }
@@ -320,15 +330,15 @@ std::string SlashesToUnderscores(std::string_view text) {
 }
 
 QString SwitchKeyboardLayout(const QString &text) {
-    return AnsiToWide(switchLayout(WideToAnsi(text), false));
+    return AnsiToWide(switchLayout(WideToAnsi(text), RetypingEdition::Library));
 }
 
 std::string SwitchTextLayout(std::string_view text) {
-    return switchLayout(text, true);
+    return switchLayout(text, RetypingEdition::MainProgram);
 }
 
 QString SwitchWideTextLayout(const QString &text) {
-    return AnsiToWide(switchLayout(WideToAnsi(text), true));
+    return AnsiToWide(switchLayout(WideToAnsi(text), RetypingEdition::MainProgram));
 }
 
 int AltLetterKey(int key, Qt::KeyboardModifiers modifiers) {

@@ -42,7 +42,9 @@ std::string SlashesToUnderscores(std::string_view text);
 // The text retyped in the other keyboard layout; the direction starts from the
 // current keyboard layout and follows the last key that belongs to one layout.
 // "^" with the character after it (a subfield code) stays; the main program's
-// edition also keeps "&&" with the two characters after it.
+// edition also keeps "&&" with the two characters after it. A byte below 32
+// (a line break, a tab) stays in the library's edition (SwitchKeyboardLayout)
+// and becomes "?" in the main program's.
 QString SwitchKeyboardLayout(const QString &text);
 std::string SwitchTextLayout(std::string_view text);
 // The main program's edition on a wide text (worked in code page 1251).

@@ -130,9 +130,23 @@ TEST(TextEscapes, RetypingFromUsEnglish) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(AnsiToUtf8Text(SwitchTextLayout(cp(c.in))), c.out) << c.in;
-    // The library edition works on wide text and does not pass "&&" over.
-    EXPECT_EQ(SwitchKeyboardLayout(QStringLiteral("^aghbdtn")), QStringLiteral("^aпривет"));
-    EXPECT_EQ(SwitchKeyboardLayout(QStringLiteral("&&ab")), QStringLiteral("??фи"));
+    // The library edition works on wide text, does not pass "&&" over and
+    // keeps line breaks and tabs, which set the direction as Latin keys do.
+    const struct {
+        QString in, out;
+    } library[] = {
+        {QStringLiteral("^aghbdtn"), QStringLiteral("^aпривет")},
+        {QStringLiteral("&&ab"), QStringLiteral("??фи")},
+        {QStringLiteral("ghbdtn\nvbh"), QStringLiteral("привет\nмир")},
+        {QStringLiteral("ghbdtn\r\nvbh\tx\n"), QStringLiteral("привет\r\nмир\tч\n")},
+        {QStringLiteral("руддщ\n,"), QStringLiteral("hello\nб")},
+        {QStringLiteral("\x01"), QStringLiteral("\x01")},
+    };
+    for (const auto &c : library)
+        EXPECT_EQ(SwitchKeyboardLayout(c.in), c.out) << c.in.toStdString();
+    // The main program's edition turns them into "?", on wide text too.
+    EXPECT_EQ(AnsiToUtf8Text(SwitchTextLayout(cp("ghbdtn\r\nvbh\t"))), "привет??мир?");
+    EXPECT_EQ(SwitchWideTextLayout(QStringLiteral("ghbdtn\nvbh")), QStringLiteral("привет?мир"));
 }
 
 TEST(TextEscapes, RetypingFromOtherLayouts) {
