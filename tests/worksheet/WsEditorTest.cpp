@@ -8,8 +8,10 @@
 #include "common/RecordList.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "entry/ui/EntryGridLook.h"
 #include "format/FormatBackends.h"
+#include "pickers/ui/TBIForm.h"
 #include "server/Commands.h"
 #include "server/Login.h"
 #include "server/ServerFiles.h"
@@ -22,10 +24,12 @@
 #include "tests/support/WindowManagerDisplay.h"
 #include "viewer/ui/WebNavigatorForm.h"
 #include "worksheet/WsLibrary.h"
+#include "worksheet/ui/FileListForm.h"
 #include "worksheet/ui/PickerCalls.h"
 #include "worksheet/ui/RecBufForm.h"
 #include "worksheet/ui/VirtualKeyboards.h"
 #include "worksheet/ui/WSForm.h"
+#include "worksheet/ui/WSSForm.h"
 #include "worksheet/ui/WorksheetLibrary.h"
 
 #include <QApplication>
@@ -34,10 +38,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -104,6 +110,12 @@ void writeFixtures(SampleDataCopy &data) {
     for (int i = 0; i < 40; ++i)
         maskLines += wsLine(QString::number(300 + i), QStringLiteral("Поле %1").arg(i));
     data.writeFile(db + "MASKWS.WS", "1\nПоля\n42\n" + maskLines);
+    // KBFILE: a structured field whose subfield rows are a text and a file of
+    // the server's list.
+    data.writeFile(db + "KBFILE.WS",
+                   "1\nПоля\n1\n" + wsLine("910", "Экземпляр", "0", "5", "KBFILE.wss"));
+    data.writeFile(db + "KBFILE.wss", "2\na\nТекст\n\n0\n0\n\n\nhelp Текст\n\n\n"
+                                      "g\nФайл\n\n0\n16\n0,10,,*.wss\n\nhelp Файл\n\n\n");
 }
 
 class WsEditorTest : public ::testing::Test {
@@ -177,6 +189,28 @@ protected:
             timer->deleteLater();
             QApplication::processEvents();
             steps();
+        });
+        timer->start();
+    }
+
+    // Runs the steps once the dialog is shown and ready; a dialog still open
+    // after them, or after a minute, is closed.
+    static void whenReady(std::function<QDialog *()> dialog, std::function<bool()> ready,
+                          std::function<void()> steps) {
+        auto *timer = new QTimer;
+        timer->setInterval(10);
+        auto ticks = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, [=] {
+            QDialog *shown = dialog();
+            const bool now = shown && shown->isVisible() && ready();
+            if (!now && ++*ticks < 6000)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (now)
+                steps();
+            if (shown && shown->isVisible())
+                shown->reject();
         });
         timer->start();
     }
@@ -892,6 +926,54 @@ TEST_F(WsEditorTest, TickingAKeyboardBoxAttachesTheKeyboardToTheEditor) {
     EXPECT_EQ(languageParent, WSForm);
     EXPECT_EQ(afterCode, WSForm);
     EXPECT_EQ(codeParent, WSForm);
+}
+
+// The server file list opened from the subfield editor gives the keyboards
+// back to the subfield editor when it closes: a key then types into the
+// subfield editor's row, not into the record editor blocked behind it.
+TEST_F(WsEditorTest, TheServerFileListGivesTheKeyboardsBackToTheSubfieldEditor) {
+    RegisterSubfieldPickers();
+    RegisterServerFileList();
+    TStringList record;
+    InitNewRecord(record);
+    bool listShown = false;
+    QWidget *afterList = nullptr, *afterSubfields = nullptr;
+    QString typed, editorValue;
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Экземпляр"));
+            WSForm->KBVirtualCheckBox->setChecked(true);
+            whenReady([] { return WSSForm; }, [] { return !IsRequestInProgressMy(); },
+                      [&] {
+                          whenReady([] { return FileListForm; },
+                                    [] { return FileListForm->FileListBox->count() > 0; },
+                                    [&] {
+                                        listShown = true;
+                                        FileListForm->CancelBitBtn->click();
+                                    });
+                          WSSForm->WSSStringGrid->setCurrentCell(2, 1);
+                          WSSForm->WSSVarBitBtnClick();
+                          afterList = KeyboardTarget();
+                          WSSForm->WSSStringGrid->setCurrentCell(1, 1);
+                          WSSForm->WSSVarEdit->setFocus();
+                          KBVirtualForm->KB[15]->click();
+                          typed = WSSForm->RowValue(1);
+                          WSSForm->CancelBitBtn->click();
+                      });
+            WSForm->WSVarBitBtn1->click();
+            afterSubfields = KeyboardTarget();
+            editorValue = WSForm->WSVarEdit->text();
+            WSForm->KBVirtualCheckBox->setChecked(false);
+        },
+        "KBFILE");
+    delete FileListForm;
+    FileListForm = nullptr;
+    EXPECT_TRUE(listShown);
+    EXPECT_EQ(afterList, WSSForm);
+    EXPECT_EQ(typed, QStringLiteral("й"));
+    EXPECT_EQ(afterSubfields, WSForm);
+    EXPECT_EQ(editorValue, QString());
 }
 
 // Another worksheet from the list: an existing record keeps its fields (the

@@ -371,7 +371,9 @@ void RegisterServerFileList() {
         form->DatabaseName = call.Database;
         form->SubFolder.clear();
         call.SelectedValues.clear();
-        const int result = form->exec();
+        // Closed, the list gives the on-screen keyboards back to the window
+        // that opened it (the subfield editor or the record editor).
+        const int result = ShowModalForKeyboard(form, owner);
         if (result == 1) {
             const TStringList chosen = form->ChosenItems();
             for (int i = 0; i < chosen.Count(); ++i)
