@@ -169,6 +169,12 @@ bool TBatchRun::ChooseRecords() {
         return true;
     }
     BatchRecordSet(state_, batch_.SelectedView, query_, filter_, mfns_);
+    // The replacements run over the service record or the picked disciplines,
+    // never over the pane's records: those are neither listed nor asked for,
+    // so a filter that keeps none of them does not stop the job.
+    if (special_ == TSpecialJob::Replace || special_ == TSpecialJob::ReplaceMarked ||
+        special_ == TSpecialJob::ReplaceContingent)
+        return true;
     if (!query_.IsEmpty() && !filter_.IsEmpty()) {
         // The engine runs over every hit of a search; the records the pane's
         // filter keeps are the ones shown and counted, so they are listed.
@@ -191,11 +197,7 @@ bool TBatchRun::ChooseRecords() {
         }
         return true;
     }
-    // The replacements run over the service record or the picked disciplines.
-    const bool ownRecords = special_ == TSpecialJob::Replace ||
-                            special_ == TSpecialJob::ReplaceMarked ||
-                            special_ == TSpecialJob::ReplaceContingent;
-    if (query_.IsEmpty() && !options_.WholeDatabaseConfirmed && !ownRecords) {
+    if (query_.IsEmpty() && !options_.WholeDatabaseConfirmed) {
         // A job over every record of the database always asks first.
         const QString text =
             QStringLiteral("Выполнить корректировку для всей БД ") + AnsiToWide(database_) + "?";

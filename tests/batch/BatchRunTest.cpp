@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -623,6 +624,41 @@ TEST_F(BatchRunTest, ArchiveAndRecomputationKeepToTheRecordsOfTheRun) {
         EXPECT_TRUE(
             shownTexts().contains(QStringLiteral("Выполнить корректировку для всей БД KVCAT?")))
             << shownTexts().join(u'|').toStdString();
+    }
+}
+
+// The link-value replacements run over the service record alone, so the
+// selected table's filter, here one that keeps no record, does not stop them.
+TEST_F(BatchRunTest, LinkValueReplacementsRunWhateverThePanesTableFilterKeeps) {
+    for (const char *job : {"RepItem", "RepMark"})
+        data_.writeFile(QStringLiteral("databases/KVCAT/%1.gbl").arg(job),
+                        QStringLiteral("1\n692g.wss\nЗамена\nADD\n9001\n\n'%1'\n\n").arg(job));
+    start();
+    settings({"[SearchKO]", "ItemNumb=1", "ItemPref0=I=", "ItemDelim0=I", "ItemDelimVal0=*"});
+    open("KVCAT");
+    // The marked-records replacement takes the search item's delimiter and the link key.
+    state_.LeftSearchItemIndex = 0;
+    state_.Link.KeyAnsi = "Д01";
+    batch_.SelectedView.Pane = kLeftPane;
+    batch_.SelectedView.ListShown = false;
+    batch_.SelectedView.ItemPrefix = "I=";
+    state_.Views.LeftFilter = TSequentialCondition("IF val(mfn)<0 THEN ");
+    host_.answer = "^Aold^Anew";
+    for (const char *job : {"RepItem", "RepMark"}) {
+        SCOPED_TRACE(job);
+        msgbox::resetForTest();
+        msgbox::setNextAnswer(msgbox::Yes);
+        const int before = sent();
+        EXPECT_EQ(run(job), 1) << shownTexts().join(u'|').toStdString();
+        EXPECT_FALSE(shownTexts().contains(QStringLiteral("m301")))
+            << shownTexts().join(u'|').toStdString();
+        ASSERT_EQ(sent(), before + 1);
+        const std::vector<int> service = hitsOf("KVCAT", TSearchQuery("\"GLOB\""), 1);
+        ASSERT_EQ(service.size(), 1u);
+        EXPECT_EQ(fieldTexts("KVCAT", service.front(), 991),
+                  std::vector<std::string>{"^Aold^Anew^W^!^/^|^+^=^_^?^[^]"});
+        const std::vector<std::string> done = fieldTexts("KVCAT", service.front(), 9001);
+        EXPECT_NE(std::find(done.begin(), done.end(), job), done.end());
     }
 }
 
