@@ -243,6 +243,52 @@ TEST_F(ValueChoiceTest, MemoOkJoinsNoValueForTheLineBreakAfterTheLast) {
     form_->ResultFormat.clear();
 }
 
+// OK on a memo nobody edited gives the stored value back as it was: a value
+// the page opened whole (its lines would not join back to it) is not wrapped
+// in the format once more, and an empty last value is kept. Once edited, the
+// memo's lines are joined by the format.
+TEST_F(ValueChoiceTest, MemoOkWithoutEditsKeepsTheStoredValue) {
+    struct Case {
+        std::string format;
+        std::string value;
+        std::string shown;
+        const char *typed; // over the whole memo, lines split at '\n'; nullptr: no edit
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"L^abc", "^aX^bY^cZ^dW", "^aX^bY^cZ^dW", nullptr, "^aX^bY^cZ^dW"}, // a code too many
+        {"L^ab", "^aX^cY", "^aX^cY", nullptr, "^aX^cY"},                    // a code not listed
+        {"D(|)", "(a)(b)x", "(a)(b)x", nullptr, "(a)(b)x"},                 // text after the pairs
+        {"L; ", "abc", "abc", nullptr, "abc"},                              // no leading prefix
+        {"R; ", "a; b; c", "a\nb\nc", nullptr, "a; b; c"},
+        {"R; ", "a; b; ", "a\nb\n", nullptr, "a; b; "},        // an empty last value
+        {"L^abc", "^aX^bY^c", "X\nY\n", nullptr, "^aX^bY^c"},  // an empty last subfield
+        {"L^ab", "^aX^cY", "^aX^cY", "X\nY", "^aX^bY"},        // retyped as lines: joined
+        {"L^abc", "^aX^bY^cZ^dW", "^aX^bY^cZ^dW", "Q", "^aQ"}, // retyped: joined
+    };
+    form_->AllowMultiple = true;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format + " / " + c.value);
+        form_->ResultFormat = c.format;
+        form_->AdvMemo->setPlainText(QString::fromStdString(c.value));
+        open(4, "");
+        EXPECT_EQ(form_->AdvMemo->toPlainText().toStdString(), c.shown);
+        if (c.typed) {
+            form_->AdvMemo->selectAll();
+            const QStringList lines = QString::fromUtf8(c.typed).split(QLatin1Char('\n'));
+            for (int i = 0; i < lines.size(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(form_->AdvMemo, Qt::Key_Return);
+                QTest::keyClicks(form_->AdvMemo, lines[i]);
+            }
+        }
+        form_->OKBitBtnClick();
+        EXPECT_EQ(form_->AdvMemo->toPlainText().toStdString(), c.stored);
+    }
+    form_->AllowMultiple = false;
+    form_->ResultFormat.clear();
+}
+
 // The key column in the alphabet's order (Ё right after Е, without regard
 // to case), which the search follows; a text its column cuts shows whole as
 // the hint of the menu grid and of the term grid, a text that fits none.

@@ -709,13 +709,15 @@ void TAdvEntryForm::prepareMemoPage() {
         const QSignalBlocker quiet(KeyEdit);
         KeyEdit->clear();
     }
-    const std::string text = AdvMemo->toPlainText().toStdString();
+    memoStored_ = AdvMemo->toPlainText();
+    const std::string text = memoStored_.toStdString();
     if (!text.empty() && !ResultFormat.empty()) {
         QStringList lines;
         for (const std::string &line : MemoOpeningLines(text, ResultFormat))
             lines << QString::fromStdString(line);
         AdvMemo->setPlainText(lines.join(QLatin1Char('\n')));
     }
+    memoShown_ = AdvMemo->toPlainText();
     AdvMemo->setFocus();
 }
 
@@ -926,11 +928,19 @@ void TAdvEntryForm::OKBitBtnClick() {
         acceptOrClose();
         break;
     }
-    case 3:
-        AdvMemo->setPlainText(
-            QString::fromStdString(JoinMemo(AdvMemo->toPlainText(), ResultFormat)));
+    case 3: {
+        // A memo left as it opened gives the stored value back as it was: a
+        // value opened whole is not wrapped in the format once more, and an
+        // empty last value is not dropped. Edited lines are joined.
+        const QString text = AdvMemo->toPlainText();
+        AdvMemo->setPlainText(text == memoShown_
+                                  ? memoStored_
+                                  : QString::fromStdString(JoinMemo(text, ResultFormat)));
+        memoShown_.clear();
+        memoStored_.clear();
         done(1);
         break;
+    }
     case 4: {
         QTreeWidgetItem *item = AdvTreeView->currentItem();
         if (!item)

@@ -112,7 +112,7 @@ public:
     // The fragment search with the key terms given (the dialog's text).
     void RubFragmentSearch(const QString &keyTerms);
 
-    // The memo's lines joined by ResultFormat, as OK stores them.
+    // The memo's lines joined by ResultFormat, as OK stores an edited memo.
     static std::string JoinMemo(const QString &text, const std::string &resultFormat);
 
     // Opens the window for a picker call (the opener the program registers).
@@ -154,6 +154,9 @@ private:
     TDictionContext diction_;
     int termHeight_ = -1;
     bool resizeBound_ = false;
+    // The memo's text as its page opened it, and the stored value it was
+    // opened from.
+    QString memoShown_, memoStored_;
     std::string treeSeparator_;
     int lentPage_ = -1;
     std::vector<QWidget *> lent_;
