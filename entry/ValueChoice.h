@@ -40,8 +40,8 @@ TDictionParameter ParseDictionParameter(const std::string &currentDatabase,
                                         TEmptyIniKey emptyKey = TEmptyIniKey::TakesDefault);
 
 // A tree parameter: name, optionally "\" + folder part, optionally "\" +
-// separator; the folder part holding "SYS" is the system folder, any other
-// the given database's folder.
+// separator (kept as written); the folder part holding "SYS" is the system
+// folder, any other the given database's folder.
 struct TTreeParameter {
     std::string PathCode;
     std::string Database;
@@ -50,10 +50,11 @@ struct TTreeParameter {
 };
 TTreeParameter ParseTreeParameter(const std::string &database, const std::string &parameter);
 
-// The tree-menu picker's parameter: the file name, optionally "\" and a rest
-// (upper-cased); a further "\" in the rest gives the delimiter after it and
-// cuts the rest before it; a rest holding "SYS" is the system folder, any
-// other the given database's.
+// The tree-menu pickers' parameter, also read by the record editor's
+// value-choice window: the file name, optionally "\" and a rest (ASCII
+// letters upper-cased); a further "\" in the rest gives the delimiter after
+// it and cuts the rest before it; a rest holding "SYS" is the system folder,
+// any other the given database's.
 TTreeParameter ParseMultiTreeParameter(const std::string &database, const std::string &parameter);
 
 // The menu's rows: its lines cut before the first "*****" or 0x1A line, in

@@ -68,6 +68,7 @@ protected:
                         "1\nЖук\n2\nЁж\n3\nАрбуз\n4\nенот\n5\n"
                         "Очень длинный текст пункта меню, которому колонки не хватает\n");
         data_.writeFile(db + "t1", "Sciences\n\t01 - Mathematics\n\t02 - Physics\nArts\n");
+        data_.writeFile(db + "t2", "SCIENCES\n\t01 SEE MATHEMATICS\n");
         data_.writeFile(db + "t1.mnu", "Not this one\n");
         // Two binary resources, at and just over a limit of one kilobyte.
         for (const int size : {1024, 1025}) {
@@ -193,6 +194,13 @@ TEST_F(ValueChoiceTest, MenuTreeAndMemoPages) {
     form_->AdvTreeView->setCurrentItem(form_->AdvTreeView->topLevelItem(0)->child(1));
     form_->OKBitBtnClick();
     EXPECT_EQ(form_->CurrentValue, "02");
+    // The separator is upper-cased with the rest of the parameter, so a tree
+    // written in capitals takes one typed in small letters.
+    open(6, "t2\\\\ see");
+    ASSERT_EQ(form_->AdvTreeView->topLevelItemCount(), 1);
+    form_->AdvTreeView->setCurrentItem(form_->AdvTreeView->topLevelItem(0)->child(0));
+    form_->OKBitBtnClick();
+    EXPECT_EQ(form_->CurrentValue, "01");
 
     // The memo splits a value it can join back, and keeps any other whole.
     form_->ResultFormat = "R; ";

@@ -739,7 +739,9 @@ void TAdvEntryForm::prepareTreePage() {
     treeSeparator_.clear();
     AdvTreeView->clear();
     TWsState &s = WsState();
-    const TTreeParameter tree = ParseTreeParameter(s.CurrentDatabase, InputParam);
+    // Read as the tree pickers read it: the separator is upper-cased with the
+    // folder part.
+    const TTreeParameter tree = ParseMultiTreeParameter(s.CurrentDatabase, InputParam);
     treeSeparator_ = tree.Separator;
     TStringList lines;
     if (!tree.Name.empty())
