@@ -335,6 +335,9 @@ void TFormBooks::ControlBarMainDblClick() {
 }
 
 void TFormBooks::ToolButtonLinkLikeThisClick() {
+    // The search reads its format and worksheet from the server.
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     const int row = std::max(1, StrG1->Row());
     PanelForTopLink->hide();
     TGridAdapter linkTable(StrgTabLink);
@@ -358,6 +361,9 @@ void TFormBooks::ToolButtonLinkLikeThisClick() {
 // the first term from the title on becomes the transfer pane's key, which
 // positions its dictionary there.
 void TFormBooks::ToolButtonFindEDLClick() {
+    // A refused look-up would empty the transfer pane's key field.
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     if (!StrG1->isVisibleTo(PanelLeft) || !StrG2->isVisibleTo(PanelRight))
         return;
     const int row = StrG1->Row();
@@ -381,6 +387,10 @@ void TFormBooks::ToolButtonFindEDLClick() {
 }
 
 void TFormBooks::ToolButtonLogClick() {
+    // The log viewer reads the log as it opens and holds the program while
+    // it is open.
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     if (state_.Settings.Text(Key("NameDbnLog")).empty()) {
         const std::string name = state_.Settings.Text(Key("LogFile"));
         if (name.empty()) {
@@ -399,6 +409,9 @@ void TFormBooks::ToolButtonLogClick() {
 }
 
 void TFormBooks::ToolButtonBufClick() {
+    // The whole link table is read from the server for the view.
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     TFormShowTab &view = *FormShowTab;
     state_.CurrentPane = kLinkPane;
     view.PanelTopShowTab->hide();

@@ -10,6 +10,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/ChosenRecords.h"
+#include "main/ui/FormShowTab.h"
 #include "main/ui/StatusPanels.h"
 #include "provision/ui/FormReport.h"
 #include "server/Commands.h"
@@ -17,6 +18,7 @@
 #include "tests/server/TestPeer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -499,12 +502,22 @@ TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
     form_->SetSubsystems({});
 }
 
-// The Service commands and the refresh wait for no request another window
-// started: while one runs they open nothing, read nothing and say nothing.
+// The main window's commands wait for no request another window started:
+// while one runs they open nothing, read nothing, change nothing and say nothing.
 TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
+    // The transfer pane shows the catalogue's title dictionary.
+    for (auto [key, value] : {std::pair{"ItemNumbMvCat", "1"}, std::pair{"ItemNameMvCat0", "Заглавие"},
+                              std::pair{"ItemPrefMvCat0", "T="}})
+        data_.setIni(QStringLiteral("SearchKO"), QString::fromUtf8(key), QString::fromUtf8(value));
     start();
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
+    f.ComboBoxDbName2->setCurrentIndex(
+        f.ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith));
+    f.ComboBoxDbName2Change();
+    f.ComboBoxSchType2->setCurrentIndex(0);
+    f.ComboBoxSchType2Change();
+    ASSERT_TRUE(linkRefillEnded());
     FakeWindow reformat, lists, plan, students, import, statistics, deletion;
     FakeNavigator navigator;
     FakeCurriculum curriculum;
@@ -534,9 +547,23 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         {"statistics", [&f] { f.ToolButton1->click(); }},
         {"discipline data deletion", [&f] { f.ToolButtonDelLink->click(); }},
         {"link records", [&f] { f.MenuServLink->trigger(); }},
+        {"title search", [&f] { f.ToolButtonFindEDL->click(); }},
+        {"similar documents", [&f] { f.ToolButtonLinkLikeThis->click(); }},
+        {"table view", [&f] { f.ToolButtonBuf->click(); }},
+        {"log view button", [&f] { f.ToolButtonLog->click(); }},
+        {"log view item", [&f] { f.MenuServLog->trigger(); }},
     };
+    // What the commands would change: the transfer pane's key field and the link pane.
+    {
+        const QSignalBlocker quiet(f.FindKeyEdit2);
+        f.FindKeyEdit2->setText(QStringLiteral("ТЕОРИЯ"));
+    }
+    ASSERT_TRUE(f.StrG1->isVisibleTo(f.PanelLeft));
+    ASSERT_TRUE(f.StrG2->isVisibleTo(f.PanelRight));
+    ASSERT_FALSE(f.State().Link.SpecialTable);
     for (const auto &[name, run] : commands) {
         SCOPED_TRACE(name);
+        msgbox::resetForTest();
         TestPeer peer;
         peer.push([](const PeerRequest &r) {
             PeerReply reply = goodReply(r);
@@ -549,10 +576,24 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
             running = WaitForm->RequestRunning();
             run();
         });
+        // A modal window the command opened is counted and closed, so that
+        // the request beneath it can end.
+        int modals = 0;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&modals] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ++modals;
+                modal->close();
+            }
+        });
+        closer.start();
         TStringList answer;
         EXPECT_EQ(RequestNoOperation(answer), 1);
+        closer.stop();
         WaitForm->SetServerAddress("127.0.0.1", server_->portText(), "K");
         EXPECT_TRUE(running);
+        EXPECT_EQ(modals, 0);
         EXPECT_EQ(peer.requests().size(), 1);
         EXPECT_TRUE(msgbox::shown().isEmpty());
     }
@@ -565,6 +606,9 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     EXPECT_EQ(curriculum.cleared, 0);
     EXPECT_EQ(batch.jobs, 0);
     EXPECT_EQ(batch.links, 0);
+    EXPECT_EQ(f.FindKeyEdit2->text(), QStringLiteral("ТЕОРИЯ"));
+    EXPECT_FALSE(f.State().Link.SpecialTable);
+    EXPECT_FALSE(FormShowTab->isVisible());
     // Once the request is over the reformat opens.
     f.ToolButtonConv->click();
     EXPECT_EQ(reformat.shown, 1);
