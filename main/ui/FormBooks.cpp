@@ -240,7 +240,8 @@ void TFormBooks::PanelLeftResize() {
 }
 
 void TFormBooks::N2Click() {
-    if (!splash_)
+    // The About window holds the program while it is open.
+    if (!splash_ || (WaitForm && WaitForm->RequestRunning()))
         return;
     splash_->AboutMode = 1;
     splash_->exec();

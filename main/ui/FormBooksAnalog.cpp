@@ -6,6 +6,7 @@
 
 #include "main/AnalogLauncher.h"
 #include "provision/ui/FormAnalog.h"
+#include "server/WaitForm.h"
 
 #include "controls/MyAdvStringGrid.h"
 
@@ -24,6 +25,9 @@ void TFormBooks::createAnalogCommands() {
 }
 
 void TFormBooks::ToolButtonAnalClick(QObject *sender) {
+    // The analogue window reads the records it links as it opens.
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     const bool electronic = sender->objectName() != ToolButtonAnal->objectName();
     TAnalogPaneViews views;
     views.LeftTermsShown = StrG1->isVisibleTo(PanelLeft);

@@ -10,6 +10,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "main/HandoverBatch.h"
 #include "main/PaneDatabase.h"
+#include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
 
 #include <QAction>
@@ -97,6 +98,9 @@ TPaneView TFormBooks::ActivePaneView() const {
 }
 
 void TFormBooks::ToolButtonCorrClick() {
+    // Not even the database of a provision table's row is opened.
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     const TPaneView view = ActivePaneView();
     // A provision table over several databases hands over the records of its
     // current row's database, which the link pane opens first.

@@ -548,6 +548,10 @@ void TFormBooks::ToolButtonFilialClick() {
 }
 
 void TFormBooks::ToolButtonSetPriveClick() {
+    // The settings window holds the program while it is open, and its
+    // changes go to the server.
+    if (provisionRequestRunning())
+        return;
     TWorkstationSettings &s = state_.Settings;
     const bool accessBefore = s.On(Key("AccessRDR"));
     TSetPrivateForm &dialog = PrivateSettingsDialog();

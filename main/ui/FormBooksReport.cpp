@@ -10,6 +10,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "main/PaneDatabase.h"
 #include "provision/ui/FormReport.h"
+#include "server/WaitForm.h"
 
 #include <QLineEdit>
 #include <QSplitter>
@@ -67,6 +68,9 @@ void TFormBooks::ShowReopenedPane(int pane) {
 }
 
 void TFormBooks::MenuServReportClick() {
+    // The report window holds the program while it is open.
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     if (!FormReport)
         return;
     if (FormReport->isVisible()) {
@@ -102,6 +106,8 @@ void TFormBooks::FormActivate() {
 }
 
 void TFormBooks::ToolButtonReportClick() {
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     if (FormReport && !FormReport->isVisible()) {
         const int height = state_.Settings.Int(Key("SaveFormReportHeight"));
         if (height > 0 && FormReport->height() != height)

@@ -271,6 +271,8 @@ void TFormBooks::showProvidedCommands() {
 }
 
 void TFormBooks::N1Click() {
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     const QString help = serviceHelpFileName();
     if (!QFileInfo::exists(help))
         return;

@@ -61,6 +61,9 @@ void TFormBooks::createViewerCommands() {
 }
 
 void TFormBooks::ToolNavigatorClick() {
+    // The navigator reads its start page from the server.
+    if (RequestRunning())
+        return;
     if (subsystems_.Navigator)
         subsystems_.Navigator->Browse();
 }

@@ -467,9 +467,10 @@ namespace {
 
 struct FakeNavigator : TWebNavigator {
     void LoadNavigatorSettings(const TIniFile &) override {}
-    void Browse() override {}
+    void Browse() override { ++browsed; }
     void EmptyStartAddress() override { ++emptied; }
     int emptied = 0;
+    int browsed = 0;
 };
 
 } // namespace
@@ -509,9 +510,22 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     for (auto [key, value] : {std::pair{"ItemNumbMvCat", "1"}, std::pair{"ItemNameMvCat0", "Заглавие"},
                               std::pair{"ItemPrefMvCat0", "T="}})
         data_.setIni(QStringLiteral("SearchKO"), QString::fromUtf8(key), QString::fromUtf8(value));
+    // The About command shows the splash form; Help opens the help file.
+    withSplash_ = true;
+    const QString help = home_.filePath(QStringLiteral("kvornk.chm"));
+    QFile helpFile(help);
+    ASSERT_TRUE(helpFile.open(QIODevice::WriteOnly));
+    helpFile.close();
+    int helpOpened = 0;
+    SetDesktopOpenerForTest([&helpOpened](const QUrl &) {
+        ++helpOpened;
+        return true;
+    });
     start();
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
+    TFormReport report(f.State());
+    FormReport = &report;
     f.ComboBoxDbName2->setCurrentIndex(
         f.ComboBoxDbName2->findText(QStringLiteral("KVCAT"), Qt::MatchStartsWith));
     f.ComboBoxDbName2Change();
@@ -534,6 +548,8 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     subsystems.Curriculum = &curriculum;
     subsystems.Batch = &batch;
     f.SetSubsystems(subsystems);
+    const std::string linkDatabase = f.State().Pane(kLinkPane).DbName;
+    std::string handoverDatabase;
     const std::vector<std::pair<const char *, std::function<void()>>> commands{
         {"reformat button", [&f] { f.ToolButtonConv->click(); }},
         {"reformat item", [&f] { f.MenuServConv->trigger(); }},
@@ -552,6 +568,37 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         {"table view", [&f] { f.ToolButtonBuf->click(); }},
         {"log view button", [&f] { f.ToolButtonLog->click(); }},
         {"log view item", [&f] { f.MenuServLog->trigger(); }},
+        {"report button", [&f] { f.ToolButtonReport->click(); }},
+        {"report item", [&f] { f.MenuServReport->trigger(); }},
+        {"settings button", [&f] { f.ToolButtonSetPrive->click(); }},
+        {"settings item", [&f] { f.MenuServSetPriv->trigger(); }},
+        {"navigator", [&f] { f.ToolNavigator->click(); }},
+        {"help button", [&f] { f.HelpToolButton->click(); }},
+        {"help item", [&f] { f.N1->trigger(); }},
+        {"about", [&f] { f.N2->trigger(); }},
+        {"analogues button", [&f] { f.ToolButtonAnal->click(); }},
+        {"electronic textbook button", [&f] { f.ToolButtonElectro->click(); }},
+        {"print programme", [&f] { f.MenuServOut->trigger(); }},
+        {"global correction programme", [&f] { f.MenuServGlob->trigger(); }},
+        // Over a provision table of several databases the hand-over first
+        // opens the database of the table's current row in the link pane.
+        {"cataloguer hand-over",
+         [&f, &handoverDatabase] {
+             TBooksState &state = f.State();
+             f.ActivatePaneColours(kLinkPane);
+             f.StrgLink->hide();
+             f.StrgTabLink->show();
+             f.ToolButtonKum->show();
+             f.ToolButtonKum->setChecked(true);
+             f.StrgTabLink->SetColCount(std::max(9, f.StrgTabLink->ColCount()));
+             f.StrgTabLink->SetRowCount(std::max(2, f.StrgTabLink->RowCount()));
+             f.StrgTabLink->SetObject(8, std::max(1, f.StrgTabLink->Row()), 1);
+             state.Provision.TableDatabases.Clear();
+             state.Provision.TableDatabases.Append(
+                 state.Pane(kLinkPane).DbName == "KVCAT" ? "VUZ" : "KVCAT");
+             f.ToolButtonCorr->click();
+             handoverDatabase = state.Pane(kLinkPane).DbName;
+         }},
     };
     // What the commands would change: the transfer pane's key field and the link pane.
     {
@@ -608,7 +655,13 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     EXPECT_EQ(batch.links, 0);
     EXPECT_EQ(f.FindKeyEdit2->text(), QStringLiteral("ТЕОРИЯ"));
     EXPECT_FALSE(f.State().Link.SpecialTable);
+    EXPECT_EQ(handoverDatabase, linkDatabase);
     EXPECT_FALSE(FormShowTab->isVisible());
+    EXPECT_EQ(navigator.browsed, 0);
+    EXPECT_EQ(helpOpened, 0);
+    SetDesktopOpenerForTest({});
+    QFile::remove(help);
+    FormReport = nullptr;
     // Once the request is over the reformat opens.
     f.ToolButtonConv->click();
     EXPECT_EQ(reformat.shown, 1);
