@@ -9,6 +9,7 @@
 
 #include "common/Codecs.h"
 #include "controls/MyAdvStringGrid.h"
+#include "server/WaitForm.h"
 
 #include <QToolButton>
 
@@ -17,7 +18,8 @@ void TFormBooks::connectAddContingent() {
 }
 
 void TFormBooks::ToolButtonAddClick() {
-    if (!subsystems_.Viewer)
+    // The records are read for the viewer one by one.
+    if (!subsystems_.Viewer || (WaitForm && WaitForm->RequestRunning()))
         return;
     state_.CurrentPane = kRightPane;
     TPaneView view;

@@ -81,7 +81,11 @@ void TFormBooks::showViewer() {
     subsystems_.Viewer->ShowRecords(state_.Viewer.ViewMode, provision ? "1" : "");
 }
 
+// The view commands and double clicks read the records they show: while a
+// request of another window runs they do nothing.
 void TFormBooks::ToolButtonLook1Click() {
+    if (RequestRunning())
+        return;
     state_.GridCode = StrG1->isVisibleTo(PanelLeft) ? 2 : 1;
     state_.Views.RecordSourceKind = state_.GridCode;
     ShowLeftPaneRecords();
@@ -111,6 +115,8 @@ bool TFormBooks::ShowRightPaneRecords() {
 // The right term list's view shows the marked-records window, which comes
 // with the marks; the table shows its records.
 void TFormBooks::BitBtnLook2Click() {
+    if (RequestRunning())
+        return;
     state_.CurrentPane = kRightPane;
     ActivatePaneColours(kRightPane);
     if (StrG2->isVisibleTo(PanelRight)) {
@@ -132,7 +138,7 @@ std::string TFormBooks::LeftCurrentTerm() const {
 }
 
 void TFormBooks::ToolButtonDelClick() {
-    if (!subsystems_.Batch)
+    if (!subsystems_.Batch || RequestRunning())
         return;
     // The server's global variables of the session are emptied first.
     TStringList ignored;
@@ -232,6 +238,8 @@ void TFormBooks::showChosenRecords(int kind) {
 }
 
 void TFormBooks::BitBtnLookLinkClick() {
+    if (RequestRunning())
+        return;
     const bool brief = StrgLink->isVisibleTo(PanelLink);
     state_.GridCode = brief ? 5 : 0;
     const std::string remembered = state_.Pane(kLinkPane).DbName;
@@ -278,13 +286,13 @@ void TFormBooks::TimerDBLCLCTimer() {
 }
 
 void TFormBooks::StrgTab2DblClick(int row) {
-    if (row < StrgTab2->FixedRows())
+    if (row < StrgTab2->FixedRows() || RequestRunning())
         return;
     ShowRightPaneRecords();
 }
 
 void TFormBooks::StrgLinkDblClick(int row) {
-    if (row < StrgLink->FixedRows() || CurrentRowMfn(panes_->LinkBrief) <= 0)
+    if (row < StrgLink->FixedRows() || RequestRunning() || CurrentRowMfn(panes_->LinkBrief) <= 0)
         return;
     BitBtnLookLinkClick();
     StrgLink->setFocus();
@@ -293,6 +301,8 @@ void TFormBooks::StrgLinkDblClick(int row) {
 }
 
 void TFormBooks::StrgTabLinkDblClick(int row) {
+    if (RequestRunning())
+        return;
     dblMouseDownAttached_ = false;
     TimerDbl->start();
     if (row < StrgTabLink->FixedRows() || CurrentRowMfn(panes_->LinkTable) <= 0)
@@ -306,6 +316,8 @@ void TFormBooks::StrgTabLinkDblClick(int row) {
 // The right term list's double click belongs to the marked-records window;
 // until that window comes, it only makes the term list the current grid.
 void TFormBooks::StrG2DblClick(int row) {
+    if (RequestRunning())
+        return;
     dblMouseDownAttached_ = false;
     if (subsystems_.Viewer)
         subsystems_.Viewer->Close();

@@ -78,8 +78,17 @@ struct FakeBatch : TBatchWindows {
         ++links;
         return result;
     }
+    int ShowMarkedRecords(const TStringList &, TStringList &, const TSearchQuery &) override {
+        return ++marked, 0;
+    }
+    int ShowDataDeletion(const std::string &, const std::string &, const std::string &,
+                         const std::vector<int> &, const QString &, const std::string *) override {
+        return ++deletions, 0;
+    }
     int jobs = 0;
     int links = 0;
+    int marked = 0;
+    int deletions = 0;
     int result = 1;
     TPaneView jobView, linkView;
     TStringList linked;
@@ -473,6 +482,20 @@ struct FakeNavigator : TWebNavigator {
     int browsed = 0;
 };
 
+// A record viewer that counts what it is asked.
+struct CountingViewer : TRecordViewer {
+    void ShowRecords(int, const std::string &) override { ++calls; }
+    void Raise() override {}
+    void Close() override { ++calls; }
+    void ShowText(const TStringList &) override { ++calls; }
+    void HideReaderBookAnalogButtons() override {}
+    int EditContingents() override { return ++calls, 0; }
+    void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {
+        ++calls;
+    }
+    int calls = 0;
+};
+
 } // namespace
 
 TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
@@ -536,7 +559,9 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     FakeNavigator navigator;
     FakeCurriculum curriculum;
     FakeBatch batch;
+    CountingViewer viewer;
     TSubsystems subsystems = f.Subsystems();
+    subsystems.Viewer = &viewer;
     subsystems.Reformat = &reformat;
     subsystems.ReferenceLists = &lists;
     subsystems.CurriculumPlan = &plan;
@@ -580,6 +605,24 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         {"electronic textbook button", [&f] { f.ToolButtonElectro->click(); }},
         {"print programme", [&f] { f.MenuServOut->trigger(); }},
         {"global correction programme", [&f] { f.MenuServGlob->trigger(); }},
+        {"search pane view", [&f] { f.ToolButtonLook1->click(); }},
+        {"transfer pane view", [&f] { f.ToolButtonLook2->click(); }},
+        {"link pane view", [&f] { f.ToolButtonLookLink->click(); }},
+        {"transfer term double click", [&f] { f.StrG2DblClick(1); }},
+        {"transfer table double click", [&f] { f.StrgTab2DblClick(1); }},
+        {"link list double click", [&f] { f.StrgLinkDblClick(1); }},
+        {"link table double click",
+         [&f] {
+             f.StrgTabLink->SetRowCount(std::max(2, f.StrgTabLink->RowCount()));
+             f.StrgTabLink->SetObject(0, 1, 1);
+             {
+                 const QSignalBlocker quiet(f.StrgTabLink);
+                 f.StrgTabLink->setCurrentCell(1, 1);
+             }
+             f.StrgTabLinkDblClick(1);
+         }},
+        {"transfer pane data deletion", [&f] { f.ToolButtonDel->click(); }},
+        {"new contingents", [&f] { f.ToolButtonAdd->click(); }},
         // Over a provision table of several databases the hand-over first
         // opens the database of the table's current row in the link pane.
         {"cataloguer hand-over",
@@ -611,6 +654,9 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     for (const auto &[name, run] : commands) {
         SCOPED_TRACE(name);
         msgbox::resetForTest();
+        // No command makes its pane the active one, nor asks the viewer.
+        f.ActivatePaneColours(kLinkPane);
+        viewer.calls = 0;
         TestPeer peer;
         peer.push([](const PeerRequest &r) {
             PeerReply reply = goodReply(r);
@@ -641,6 +687,8 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         WaitForm->SetServerAddress("127.0.0.1", server_->portText(), "K");
         EXPECT_TRUE(running);
         EXPECT_EQ(modals, 0);
+        EXPECT_EQ(f.State().ActivePane, kLinkPane);
+        EXPECT_EQ(viewer.calls, 0);
         EXPECT_EQ(peer.requests().size(), 1);
         EXPECT_TRUE(msgbox::shown().isEmpty());
     }
@@ -653,6 +701,8 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     EXPECT_EQ(curriculum.cleared, 0);
     EXPECT_EQ(batch.jobs, 0);
     EXPECT_EQ(batch.links, 0);
+    EXPECT_EQ(batch.marked, 0);
+    EXPECT_EQ(batch.deletions, 0);
     EXPECT_EQ(f.FindKeyEdit2->text(), QStringLiteral("ТЕОРИЯ"));
     EXPECT_FALSE(f.State().Link.SpecialTable);
     EXPECT_EQ(handoverDatabase, linkDatabase);
