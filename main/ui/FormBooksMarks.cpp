@@ -106,16 +106,27 @@ bool marksAnyValue(const std::vector<std::string> &values) {
 
 void TFormBooks::createMarks() {
     marks_ = new TMarksWidgets(this);
-    connect(ToolButtonSel, &QToolButton::clicked, this, &TFormBooks::BitBtnSelClick);
-    connect(ToolButtonNoSel, &QToolButton::clicked, this, &TFormBooks::BitBtnNoSelClick);
-    connect(ToolButtonSel2, &QToolButton::clicked, this, &TFormBooks::ToolButtonSel2Click);
-    connect(ToolButtonNoSel2, &QToolButton::clicked, this, &TFormBooks::BitBtnNoSel2Click);
-    connect(ToolButtonSelLink, &QToolButton::clicked, this, &TFormBooks::BitBtnSelLinkClick);
-    connect(ToolButtonNoSelLimk, &QToolButton::clicked, this, &TFormBooks::BitBtnNoSelLinkClick);
-    connect(ToolButtonMask, &QToolButton::clicked, this, &TFormBooks::BitBtnMaskClick);
-    connect(ToolButtonMask2, &QToolButton::clicked, this, &TFormBooks::BitBtnMask2Click);
-    connect(ToolButtonMaskLink, &QToolButton::clicked, this, &TFormBooks::BitBtnMaskLinkClick);
-    connect(ToolButtonMaskDic, &QToolButton::clicked, this, &TFormBooks::ToolButtonMaskDicClick);
+    // The buttons do nothing while a request of another window runs: select
+    // all counts on the server, the masks and the refinement read their
+    // worksheets and hold the program in their windows, and marks cleared
+    // meanwhile would leave out records the waiting window works on. (The
+    // handlers themselves also serve the window's own commands.)
+    const std::pair<QToolButton *, void (TFormBooks::*)()> commands[] = {
+        {ToolButtonSel, &TFormBooks::BitBtnSelClick},
+        {ToolButtonNoSel, &TFormBooks::BitBtnNoSelClick},
+        {ToolButtonSel2, &TFormBooks::ToolButtonSel2Click},
+        {ToolButtonNoSel2, &TFormBooks::BitBtnNoSel2Click},
+        {ToolButtonSelLink, &TFormBooks::BitBtnSelLinkClick},
+        {ToolButtonNoSelLimk, &TFormBooks::BitBtnNoSelLinkClick},
+        {ToolButtonMask, &TFormBooks::BitBtnMaskClick},
+        {ToolButtonMask2, &TFormBooks::BitBtnMask2Click},
+        {ToolButtonMaskLink, &TFormBooks::BitBtnMaskLinkClick},
+        {ToolButtonMaskDic, &TFormBooks::ToolButtonMaskDicClick}};
+    for (const auto &[button, handler] : commands)
+        connect(button, &QToolButton::clicked, this, [this, handler = handler] {
+            if (!RequestRunning())
+                (this->*handler)();
+        });
 }
 
 TStatusPanels *TFormBooks::marksStatusBar(int pane) const {
@@ -147,11 +158,11 @@ void TFormBooks::showMoveButtons() {
 }
 
 void TFormBooks::MarkGridMouseDown(TMyAdvStringGrid *grid, bool leftButton, int column, int row) {
+    // A click waits for no request: marking a transfer term reads its records.
+    if (RequestRunning())
+        return;
     if (grid == StrgTab2)
         state_.RightMarkedRecords.Clear();
-    // The left and link panes wait while a request runs.
-    if (grid != StrG2 && grid != StrgTab2 && RequestRunning())
-        return;
     const int pane = grid == StrG1 || grid == StrgTab    ? kLeftPane
                      : grid == StrG2 || grid == StrgTab2 ? kRightPane
                                                          : kLinkPane;

@@ -623,6 +623,27 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
          }},
         {"transfer pane data deletion", [&f] { f.ToolButtonDel->click(); }},
         {"new contingents", [&f] { f.ToolButtonAdd->click(); }},
+        // Select all as the record tables offer it.
+        {"search pane select all",
+         [&f] {
+             f.ToolButtonSel->setEnabled(true);
+             f.ToolButtonSel->click();
+         }},
+        {"search pane clear marks", [&f] { f.ToolButtonNoSel->click(); }},
+        {"search pane mask", [&f] { f.ToolButtonMask->click(); }},
+        {"query refinement", [&f] { f.ToolButtonMaskDic->click(); }},
+        {"transfer pane select all",
+         [&f] {
+             f.ToolButtonSel2->setEnabled(true);
+             f.ToolButtonSel2->click();
+         }},
+        {"transfer pane clear marks", [&f] { f.ToolButtonNoSel2->click(); }},
+        {"transfer pane mask", [&f] { f.ToolButtonMask2->click(); }},
+        {"transfer term mark", [&f] { f.MarkGridMouseDown(f.StrG2, true, 0, 1); }},
+        {"transfer table mark", [&f] { f.MarkGridMouseDown(f.StrgTab2, true, 0, 1); }},
+        {"link pane select all", [&f] { f.ToolButtonSelLink->click(); }},
+        {"link pane clear marks", [&f] { f.ToolButtonNoSelLimk->click(); }},
+        {"link pane mask", [&f] { f.ToolButtonMaskLink->click(); }},
         // Over a provision table of several databases the hand-over first
         // opens the database of the table's current row in the link pane.
         {"cataloguer hand-over",
@@ -643,19 +664,31 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
              handoverDatabase = state.Pane(kLinkPane).DbName;
          }},
     };
-    // What the commands would change: the transfer pane's key field and the link pane.
-    {
-        const QSignalBlocker quiet(f.FindKeyEdit2);
-        f.FindKeyEdit2->setText(QStringLiteral("ТЕОРИЯ"));
-    }
     ASSERT_TRUE(f.StrG1->isVisibleTo(f.PanelLeft));
     ASSERT_TRUE(f.StrG2->isVisibleTo(f.PanelRight));
-    ASSERT_FALSE(f.State().Link.SpecialTable);
+    TBooksState &state = f.State();
     for (const auto &[name, run] : commands) {
         SCOPED_TRACE(name);
         msgbox::resetForTest();
-        // No command makes its pane the active one, nor asks the viewer.
+        // What the commands would change: the active pane, the transfer
+        // pane's key field, the link pane, the marks, the kind of records
+        // chosen; and the viewer they would ask.
         f.ActivatePaneColours(kLinkPane);
+        {
+            const QSignalBlocker quiet(f.FindKeyEdit2);
+            f.FindKeyEdit2->setText(QStringLiteral("ТЕОРИЯ"));
+        }
+        ASSERT_FALSE(state.Link.SpecialTable);
+        for (const int pane : {kLeftPane, kRightPane, kLinkPane}) {
+            state.Marks[pane].MarkedMfns.Clear();
+            state.Marks[pane].MarkedMfns.Add(5);
+            state.Marks[pane].AllMarked = 0;
+        }
+        state.RightMarkedRecords.Clear();
+        state.RightMarkedRecords.Append("5");
+        state.Link.BriefMarkedMfns.Clear();
+        state.Link.BriefMarkedMfns.Add(5);
+        state.Views.RecordSourceKind = 7;
         viewer.calls = 0;
         TestPeer peer;
         peer.push([](const PeerRequest &r) {
@@ -687,10 +720,19 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         WaitForm->SetServerAddress("127.0.0.1", server_->portText(), "K");
         EXPECT_TRUE(running);
         EXPECT_EQ(modals, 0);
-        EXPECT_EQ(f.State().ActivePane, kLinkPane);
-        EXPECT_EQ(viewer.calls, 0);
         EXPECT_EQ(peer.requests().size(), 1);
         EXPECT_TRUE(msgbox::shown().isEmpty());
+        EXPECT_EQ(state.ActivePane, kLinkPane);
+        EXPECT_EQ(f.FindKeyEdit2->text(), QStringLiteral("ТЕОРИЯ"));
+        EXPECT_FALSE(state.Link.SpecialTable);
+        for (const int pane : {kLeftPane, kRightPane, kLinkPane}) {
+            EXPECT_EQ(state.Marks[pane].MarkedMfns.Count(), 1) << pane;
+            EXPECT_EQ(state.Marks[pane].AllMarked, 0) << pane;
+        }
+        EXPECT_EQ(state.RightMarkedRecords.Count(), 1);
+        EXPECT_EQ(state.Link.BriefMarkedMfns.Count(), 1);
+        EXPECT_EQ(state.Views.RecordSourceKind, 7);
+        EXPECT_EQ(viewer.calls, 0);
     }
     for (const auto &[name, window] :
          {std::pair{"reformat", &reformat}, {"reference lists", &lists}, {"curriculum", &plan},
@@ -703,8 +745,6 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     EXPECT_EQ(batch.links, 0);
     EXPECT_EQ(batch.marked, 0);
     EXPECT_EQ(batch.deletions, 0);
-    EXPECT_EQ(f.FindKeyEdit2->text(), QStringLiteral("ТЕОРИЯ"));
-    EXPECT_FALSE(f.State().Link.SpecialTable);
     EXPECT_EQ(handoverDatabase, linkDatabase);
     EXPECT_FALSE(FormShowTab->isVisible());
     EXPECT_EQ(navigator.browsed, 0);
