@@ -10,6 +10,7 @@
 #include "controls/LeftDoubleClick.h"
 #include "controls/MyAdvStringGrid.h"
 #include "main/Startup.h"
+#include "server/WaitForm.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -106,7 +107,11 @@ void TFormBooks::createDatabasePanel() {
     });
 }
 
+// The panel and its buttons do nothing while a request of another window
+// runs: the choice refills the link pane, the cancel reopens its database.
 void TFormBooks::LoopSBdbnClick() {
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     // Below the combo, or above it when the panel would leave the window.
     const QPoint below = ComboBoxLink->mapTo(this, QPoint(0, ComboBoxLink->height()));
     QPoint at = below;
@@ -150,6 +155,8 @@ void TFormBooks::CntPanelResize() {
 }
 
 void TFormBooks::OKBitBtnClick() {
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     TLinkPaneState &link = state_.Link;
     link.DatabaseList.Clear();
     link.BriefComplete = false;
@@ -180,6 +187,8 @@ void TFormBooks::OKBitBtnClick() {
 }
 
 void TFormBooks::BitBtnCancelClick() {
+    if (WaitForm && WaitForm->RequestRunning())
+        return;
     state_.Link.DatabaseList.Clear();
     for (int r = 1; r < MNUStringGrid->RowCount(); ++r)
         MNUStringGrid->SetCellText(0, r, {});

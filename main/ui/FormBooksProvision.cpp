@@ -531,6 +531,9 @@ void TFormBooks::pageCurrentValues(bool next) {
 }
 
 void TFormBooks::ToolButtonFilialClick() {
+    // The branch dialog holds the program while it is open.
+    if (provisionRequestRunning())
+        return;
     TFormFilial &dialog = BranchDialog();
     if (dialog.exec() != QDialog::Accepted)
         return;

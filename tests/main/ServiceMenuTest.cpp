@@ -575,6 +575,7 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     f.SetSubsystems(subsystems);
     const std::string linkDatabase = f.State().Pane(kLinkPane).DbName;
     std::string handoverDatabase;
+    QList<bool> panelShown;
     const std::vector<std::pair<const char *, std::function<void()>>> commands{
         {"reformat button", [&f] { f.ToolButtonConv->click(); }},
         {"reformat item", [&f] { f.MenuServConv->trigger(); }},
@@ -644,6 +645,29 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         {"link pane select all", [&f] { f.ToolButtonSelLink->click(); }},
         {"link pane clear marks", [&f] { f.ToolButtonNoSelLimk->click(); }},
         {"link pane mask", [&f] { f.ToolButtonMaskLink->click(); }},
+        {"branch choice", [&f] { f.ToolButtonFilial->click(); }},
+        // The panel of further catalogue databases neither opens nor, open,
+        // takes its choice or its cancel.
+        {"further databases",
+         [&f, &panelShown] {
+             f.VarPanel->hide();
+             f.LoopSBdbn->click();
+             panelShown.append(f.VarPanel->isVisibleTo(&f));
+         }},
+        {"further databases OK",
+         [&f, &panelShown] {
+             f.VarPanel->show();
+             f.OKBitBtn->click();
+             panelShown.append(!f.VarPanel->isVisibleTo(&f));
+             f.VarPanel->hide();
+         }},
+        {"further databases cancel",
+         [&f, &panelShown] {
+             f.VarPanel->show();
+             f.BitBtnCancel->click();
+             panelShown.append(!f.VarPanel->isVisibleTo(&f));
+             f.VarPanel->hide();
+         }},
         // Over a provision table of several databases the hand-over first
         // opens the database of the table's current row in the link pane.
         {"cataloguer hand-over",
@@ -746,6 +770,7 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     EXPECT_EQ(batch.marked, 0);
     EXPECT_EQ(batch.deletions, 0);
     EXPECT_EQ(handoverDatabase, linkDatabase);
+    EXPECT_EQ(panelShown, QList<bool>({false, false, false}));
     EXPECT_FALSE(FormShowTab->isVisible());
     EXPECT_EQ(navigator.browsed, 0);
     EXPECT_EQ(helpOpened, 0);
