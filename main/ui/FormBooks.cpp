@@ -4,6 +4,7 @@
 #include "FormBooksHandover.h"
 #include "FormBooksLinkView.h"
 #include "LabelForm.h"
+#include "SearchItemTreeBox.h"
 #include "WindowsColors.h"
 
 #include "common/ClientConfig.h"
@@ -85,6 +86,10 @@ TFormBooks::TFormBooks(TLabelForm *splash, QWidget *parent) : QMainWindow(parent
     createRecordEditing();
     for (QWidget *panel : {MainPanel, PanelLeft, PanelLink})
         panel->installEventFilter(this);
+    // Watched after the drop-down list, so that a choice waiting for a
+    // request is stopped before the list opens.
+    for (QComboBox *combo : choiceBoxes())
+        combo->installEventFilter(this);
 
     FormCreate();
 }
@@ -198,7 +203,40 @@ void TFormBooks::ActivatePaneColours(int pane) {
     state_.ActivePane = pane;
 }
 
+std::array<QComboBox *, 6> TFormBooks::choiceBoxes() const {
+    return {ComboBoxDbName1, ComboBoxSchType1, ComboBoxSchTree1,
+            ComboBoxDbName2, ComboBoxSchType2, ComboBoxLink};
+}
+
+namespace {
+
+// The mouse, wheel and key input by which a combo box is opened or changes
+// its item (Tab only moves the focus on).
+bool choosingInput(const QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    case QEvent::KeyPress: {
+        const int key = static_cast<const QKeyEvent *>(event)->key();
+        return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool TFormBooks::eventFilter(QObject *watched, QEvent *event) {
+    // A database or search type is not chosen while a request of another
+    // window runs: the choice opens the pane's database and reads it anew.
+    if (choosingInput(event) && WaitForm && WaitForm->RequestRunning()) {
+        for (QComboBox *combo : choiceBoxes())
+            if (watched == combo)
+                return true;
+    }
     if (watched == FindKeyLink && event->type() == QEvent::KeyPress && // link pane
         FindKeyLinkKeyDown(static_cast<QKeyEvent *>(event)))
         return true;

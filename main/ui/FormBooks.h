@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <array>
 #include <map>
 #include <memory>
 
@@ -420,6 +421,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The combo boxes that choose the panes' databases and search types.
+    std::array<QComboBox *, 6> choiceBoxes() const;
     // FormBooksLayout.cpp
     void createPanes();
     QWidget *createLeftPane();

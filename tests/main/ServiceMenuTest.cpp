@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -530,8 +531,10 @@ TEST_F(ServiceMenu, RefreshReadsServerFilesAgainAndReopensThePanes) {
 // while one runs they open nothing, read nothing, change nothing and say nothing.
 TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     // The transfer pane shows the catalogue's title dictionary.
-    for (auto [key, value] : {std::pair{"ItemNumbMvCat", "1"}, std::pair{"ItemNameMvCat0", "Заглавие"},
-                              std::pair{"ItemPrefMvCat0", "T="}})
+    for (auto [key, value] :
+         {std::pair{"ItemNumbMvCat", "2"}, std::pair{"ItemNameMvCat0", "Заглавие"},
+          std::pair{"ItemPrefMvCat0", "T="}, std::pair{"ItemNameMvCat1", "Автор"},
+          std::pair{"ItemPrefMvCat1", "A="}})
         data_.setIni(QStringLiteral("SearchKO"), QString::fromUtf8(key), QString::fromUtf8(value));
     // The About command shows the splash form; Help opens the help file.
     withSplash_ = true;
@@ -576,6 +579,14 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     const std::string linkDatabase = f.State().Pane(kLinkPane).DbName;
     std::string handoverDatabase;
     QList<bool> panelShown;
+    QList<bool> choiceTaken;
+    const auto chooseNext = [&choiceTaken](QComboBox *combo) {
+        const int before = combo->currentIndex();
+        ASSERT_GT(combo->count(), 1) << combo->objectName().toStdString();
+        ASSERT_TRUE(combo->isEnabled()) << combo->objectName().toStdString();
+        QTest::keyClick(combo, before + 1 < combo->count() ? Qt::Key_Down : Qt::Key_Up);
+        choiceTaken.append(combo->currentIndex() != before);
+    };
     const std::vector<std::pair<const char *, std::function<void()>>> commands{
         {"reformat button", [&f] { f.ToolButtonConv->click(); }},
         {"reformat item", [&f] { f.MenuServConv->trigger(); }},
@@ -668,6 +679,12 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
              panelShown.append(!f.VarPanel->isVisibleTo(&f));
              f.VarPanel->hide();
          }},
+        // A database or search type chosen with the keyboard does not take.
+        {"search pane database", [&chooseNext, &f] { chooseNext(f.ComboBoxDbName1); }},
+        {"search type", [&chooseNext, &f] { chooseNext(f.ComboBoxSchType1); }},
+        {"transfer pane database", [&chooseNext, &f] { chooseNext(f.ComboBoxDbName2); }},
+        {"transfer search type", [&chooseNext, &f] { chooseNext(f.ComboBoxSchType2); }},
+        {"link pane database", [&chooseNext, &f] { chooseNext(f.ComboBoxLink); }},
         // Over a provision table of several databases the hand-over first
         // opens the database of the table's current row in the link pane.
         {"cataloguer hand-over",
@@ -771,6 +788,7 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     EXPECT_EQ(batch.deletions, 0);
     EXPECT_EQ(handoverDatabase, linkDatabase);
     EXPECT_EQ(panelShown, QList<bool>({false, false, false}));
+    EXPECT_EQ(choiceTaken, QList<bool>({false, false, false, false, false}));
     EXPECT_FALSE(FormShowTab->isVisible());
     EXPECT_EQ(navigator.browsed, 0);
     EXPECT_EQ(helpOpened, 0);
