@@ -208,8 +208,12 @@ void TFormBooks::releaseProvisionView() {
 }
 
 void TFormBooks::ToolButtonKumClick() {
-    if (provisionRequestRunning())
+    // While a request of another window runs the click has only toggled the
+    // button: it goes back as it was.
+    if (provisionRequestRunning()) {
+        ToolButtonKum->setChecked(!ToolButtonKum->isChecked());
         return;
+    }
     const TWorkstationSettings &s = state_.Settings;
     TLinkPaneState &link = state_.Link;
     TProvisionState &provision = state_.Provision;
@@ -415,8 +419,12 @@ void TFormBooks::layoutProvisionHeader() {
 }
 
 void TFormBooks::ToolButton693Click() {
-    if (provisionRequestRunning())
+    // While a request of another window runs the click has only toggled the
+    // button: it goes back as it was.
+    if (provisionRequestRunning()) {
+        ToolButton693->setChecked(!ToolButton693->isChecked());
         return;
+    }
     const TWorkstationSettings &s = state_.Settings;
     TLinkPaneState &link = state_.Link;
     state_.Provision.StudentQueries.Clear();

@@ -580,6 +580,7 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     std::string handoverDatabase;
     QList<bool> panelShown;
     QList<bool> choiceTaken;
+    QList<bool> toggled;
     const auto chooseNext = [&choiceTaken](QComboBox *combo) {
         const int before = combo->currentIndex();
         ASSERT_GT(combo->count(), 1) << combo->objectName().toStdString();
@@ -685,6 +686,19 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         {"transfer pane database", [&chooseNext, &f] { chooseNext(f.ComboBoxDbName2); }},
         {"transfer search type", [&chooseNext, &f] { chooseNext(f.ComboBoxSchType2); }},
         {"link pane database", [&chooseNext, &f] { chooseNext(f.ComboBoxLink); }},
+        // The provision toggles stay as they were.
+        {"provision table",
+         [&f, &toggled] {
+             const bool before = f.ToolButtonKum->isChecked();
+             f.ToolButtonKum->click();
+             toggled.append(f.ToolButtonKum->isChecked() != before);
+         }},
+        {"current provision values",
+         [&f, &toggled] {
+             const bool before = f.ToolButton693->isChecked();
+             f.ToolButton693->click();
+             toggled.append(f.ToolButton693->isChecked() != before);
+         }},
         // Over a provision table of several databases the hand-over first
         // opens the database of the table's current row in the link pane.
         {"cataloguer hand-over",
@@ -789,6 +803,7 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
     EXPECT_EQ(handoverDatabase, linkDatabase);
     EXPECT_EQ(panelShown, QList<bool>({false, false, false}));
     EXPECT_EQ(choiceTaken, QList<bool>({false, false, false, false, false}));
+    EXPECT_EQ(toggled, QList<bool>({false, false}));
     EXPECT_FALSE(FormShowTab->isVisible());
     EXPECT_EQ(navigator.browsed, 0);
     EXPECT_EQ(helpOpened, 0);
