@@ -368,9 +368,13 @@ void TFormXML::FormShow() {
     }
     CheckBoxUpdif->setChecked(state_.Settings.On(Key("RecUpdif")));
     CheckBoxFLC->setChecked(true);
-    SetRadioIndex(-1);
+    // The file type chosen before the window was closed stays chosen ("Выход",
+    // which closed it, does not); "Файл" acts only with a type.
+    if (RadioIndex() == 3)
+        SetRadioIndex(-1);
     RadioGroup1->show();
-    BitBtnOpen->setEnabled(false);
+    const int type = RadioIndex();
+    BitBtnOpen->setEnabled(type >= 0 && type < 3);
     BitBtnExit->setEnabled(true);
     RadioGroup1->setFocus();
 }

@@ -113,6 +113,26 @@ protected:
     }
 };
 
+// The window is shown again with the file type chosen before it was closed:
+// "Файл" reads that type at once. With no type chosen it stays disabled.
+TEST_F(FormXmlTest, ShownAgainKeepsTheChosenFileType) {
+    TFormXML form(state_, nullptr);
+    form.show();
+    EXPECT_FALSE(form.BitBtnOpen->isEnabled());
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    form.close();
+    form.show();
+    EXPECT_EQ(form.RadioIndex(), 1);
+    EXPECT_TRUE(form.BitBtnOpen->isEnabled());
+    EXPECT_TRUE(form.RadioGroup1->isVisible());
+    // "Выход" closes the window and is not kept.
+    form.findChild<QRadioButton *>("RadioGroup1Item3")->click();
+    EXPECT_FALSE(form.isVisible());
+    form.show();
+    EXPECT_EQ(form.RadioIndex(), -1);
+    EXPECT_FALSE(form.BitBtnOpen->isEnabled());
+}
+
 TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     TFormXML form(state_, nullptr);
     form.ImportRecordType = "DISC";
