@@ -2,6 +2,7 @@
 
 #include "controls/HintHelpers.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -92,10 +93,19 @@ void TComboDropDownList::choose() {
     emit combo->activated(combo->currentIndex());
 }
 
+bool TComboDropDownList::focusToCurrentComboByLeftClick(const QFocusEvent *event) const {
+    return event->reason() == Qt::MouseFocusReason && current_ &&
+           QApplication::focusWidget() == current_ && !current_->isEditable() &&
+           (QGuiApplication::mouseButtons() & Qt::LeftButton);
+}
+
 bool TComboDropDownList::eventFilter(QObject *watched, QEvent *event) {
     if (auto *combo = qobject_cast<QComboBox *>(watched)) {
         bool dropDown = false;
-        if (event->type() == QEvent::MouseButtonPress)
+        // A left press, and the second click of a left double click, which
+        // the combo would take as a press of its own.
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
             dropDown = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
         else if (event->type() == QEvent::KeyPress) {
             // Every key with which the combo opens its own list: F4, Alt+Up
@@ -124,7 +134,8 @@ bool TComboDropDownList::eventFilter(QObject *watched, QEvent *event) {
                 hideList();
                 return true;
             }
-        } else if (event->type() == QEvent::FocusOut && list_->isVisible()) {
+        } else if (event->type() == QEvent::FocusOut && list_->isVisible() &&
+                   !focusToCurrentComboByLeftClick(static_cast<QFocusEvent *>(event))) {
             hideList();
         }
     } else if (watched == list_->viewport()) {

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QComboBox;
+class QFocusEvent;
 class QListWidget;
 class QTimer;
 class QWidget;
@@ -19,8 +20,8 @@ public:
     TComboDropDownList(QListWidget *varListBox, QWidget *varPanel, QTimer *comboBoxTimer,
                        QObject *parent = nullptr);
 
-    // The combo's own drop-down (mouse press, F4, Alt+Up or Alt+Down, Space)
-    // becomes this list.
+    // The combo's own drop-down (left press or double click, F4, Alt+Up or
+    // Alt+Down, Space) becomes this list.
     void Attach(QComboBox *combo);
     // Called when an attached combo drops down, before the list is shown.
     std::function<void(QComboBox *)> OnDropDown;
@@ -37,6 +38,10 @@ protected:
 private:
     void choose();
     void hideList();
+    // A left click or double click on the combo whose list is up takes the
+    // focus from the list and opens the list again at once: the list stays
+    // up meanwhile and is filled anew, without flashing away for a moment.
+    bool focusToCurrentComboByLeftClick(const QFocusEvent *event) const;
 
     QListWidget *list_;
     QWidget *panel_;

@@ -6,6 +6,7 @@
 #include "controls/ComboDropDownList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "tests/support/DoubleClicks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -148,6 +149,8 @@ protected:
         combo->setGeometry(10, 10, 150, 24);
         panel = new QWidget(&form);
         panel->setObjectName("VarPanel");
+        panel->setGeometry(200, 100, 100, 100); // clear of the combo, hidden until the list shows
+        panel->hide();
         list = new QListWidget(&form);
         list->setObjectName("VarListBox");
         timer = new QTimer(&form);
@@ -207,6 +210,55 @@ TEST_F(ComboListTest, AboveNearTheBottomEscapeKeepsTheChoice) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(list->currentRow() + 1)).center());
     EXPECT_EQ(combo->currentIndex(), 3);
+}
+
+// Every click on the combo, through the window as a user's: a left click on
+// the open list or a left double click keeps the list up (filled anew, never
+// hidden for a moment) and the combo's own list shut; a double click of
+// another button opens neither.
+TEST_F(ComboListTest, ClicksOnTheComboNeverOpenItsOwnList) {
+    struct HideCount : QObject {
+        int hides = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            hides += event->type() == QEvent::Hide;
+            return false;
+        }
+    } counter;
+    list->installEventFilter(&counter);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    const struct {
+        const char *name;
+        Qt::MouseButton button;
+        bool asDoubleClick;
+        bool opens;
+    } cases[] = {
+        {"left double click", Qt::LeftButton, true, true},
+        {"left click on the open list", Qt::LeftButton, false, true},
+        {"right double click", Qt::RightButton, true, false},
+        {"middle double click", Qt::MiddleButton, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool openedByFirstClick = false;
+        TwoClicksThroughWindow(combo, c.button, c.asDoubleClick, [&] {
+            openedByFirstClick =
+                QTest::qWaitFor([this] { return list->isVisible(); }, c.opens ? 5000 : 100);
+            counter.hides = 0;
+        });
+        EXPECT_EQ(openedByFirstClick, c.opens);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !timer->isActive(); }));
+        QTest::qWait(20);
+        EXPECT_FALSE(combo->view()->isVisible());
+        EXPECT_EQ(list->isVisible(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(counter.hides, 0);
+            EXPECT_TRUE(list->hasFocus());
+        }
+        combo->hidePopup();
+        QTest::keyClick(list, Qt::Key_Escape);
+    }
 }
 
 TEST(WindowHelpers, PasteTextAtTheCaretAndPictureAsEncodedFile) {

@@ -2,6 +2,7 @@
 // that show a dictionary or a table, paging, key search, title sorts, keys at
 // the page edges, the active pane and the record-source kind.
 #include "MainWindowFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScrollBarMenu.h"
@@ -565,9 +566,19 @@ TEST_F(PanesTest, ADatabaseChosenFromTheDropDownStartsWithItsFirstSearchType) {
     EXPECT_EQ(f.ComboBoxSchType1->currentIndex(), 2);
 
     // Chosen from its drop-down list, however the list is opened, it starts
-    // with the first.
+    // with the first. The combo's own list never opens.
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const auto listShown = [&f] { return f.VarListBox->isVisible(); };
     const std::pair<const char *, std::function<void()>> opens[] = {
         {"mouse", [&f] { QTest::mouseClick(f.ComboBoxDbName1, Qt::LeftButton); }},
+        {"double click",
+         [&f, &listShown] {
+             TwoClicksThroughWindow(f.ComboBoxDbName1, Qt::LeftButton, true,
+                                    [&listShown] { QTest::qWaitFor(listShown); });
+             // The list is filled anew after the second click.
+             QTest::qWaitFor([&f] { return !f.ComboBoxTimer->isActive(); });
+         }},
         {"F4", [&f] { QTest::keyClick(f.ComboBoxDbName1, Qt::Key_F4); }},
         {"Alt+Down", [&f] { QTest::keyClick(f.ComboBoxDbName1, Qt::Key_Down, Qt::AltModifier); }},
         {"Space", [&f] { QTest::keyClick(f.ComboBoxDbName1, Qt::Key_Space); }},
@@ -579,7 +590,8 @@ TEST_F(PanesTest, ADatabaseChosenFromTheDropDownStartsWithItsFirstSearchType) {
         ASSERT_TRUE(linkRefillEnded());
         ASSERT_EQ(f.State().LeftSearchItemIndex, 2);
         open();
-        ASSERT_TRUE(QTest::qWaitFor([&f] { return f.VarListBox->isVisible(); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor(listShown, 2000));
+        EXPECT_FALSE(f.ComboBoxDbName1->view()->isVisible());
         QTest::keyClick(f.VarListBox, Qt::Key_Return);
         EXPECT_FALSE(f.VarListBox->isVisible());
         EXPECT_EQ(f.ComboBoxSchType1->currentIndex(), 0);

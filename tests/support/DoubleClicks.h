@@ -4,9 +4,12 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
 
 // The buttons whose double click does nothing.
 inline constexpr Qt::MouseButton kNotLeftButtons[] = {Qt::RightButton, Qt::MiddleButton};
@@ -23,4 +26,31 @@ inline void DoubleClickItem(QAbstractItemView *view, const QModelIndex &index,
                             Qt::MouseButton button) {
     view->scrollTo(index);
     DoubleClickAt(view->viewport(), view->visualRect(index).center(), button);
+}
+
+// Two clicks of a button in the middle of a widget, sent through its window
+// (which must be shown) as the window system hands them in: `between` runs
+// after the first click with the event loop free (a wait for what that click
+// opens, say). With `asDoubleClick` the second press comes within the
+// double-click time and the widget gets it as the double click; otherwise it
+// comes later and is a second single click.
+inline void TwoClicksThroughWindow(QWidget *widget, Qt::MouseButton button, bool asDoubleClick,
+                                   const std::function<void()> &between) {
+    QWindow *window = widget->window()->windowHandle();
+    const QPoint at = window->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons state) {
+        QTest::lastMouseTimestamp += 10;
+        qt_handleMouseEvent(window, at, window->mapToGlobal(at), state, button, type, {},
+                            QTest::lastMouseTimestamp);
+    };
+    // The first press is no double click with an earlier one.
+    QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    send(QEvent::MouseButtonPress, button);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    between();
+    if (!asDoubleClick)
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+    send(QEvent::MouseButtonPress, button);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    QCoreApplication::processEvents();
 }
