@@ -681,6 +681,12 @@ bool CollectSpecProvisionData(TBooksState &state, const THtmlTableArgs &args,
             TStringList lines;
             for (int i = 2; i < hits.Count(); ++i)
                 lines.AddStrings(specLines(hits[i]));
+            // The speciality has rows when its textbooks carry a cycle (section
+            // 1) or a discipline; a discipline without an identifier gives no
+            // row of its own, but the speciality row stays.
+            bool carried = false;
+            for (const auto &line : lines)
+                carried = carried || !line.text.empty();
             if (options.Mode != kSpecTableSection1) {
                 SortUtf8Lines(lines);
                 for (int i = 0; i < lines.Count(); ++i)
@@ -695,8 +701,9 @@ bool CollectSpecProvisionData(TBooksState &state, const THtmlTableArgs &args,
             if (walk.tracing)
                 for (const auto &item : items)
                     data.Trace.Append(Utf8ToAnsiText(item.text));
-            if (!items.IsEmpty()) {
-                // The speciality row first; the speciality table has no item rows.
+            if (carried) {
+                // The speciality row first (the items hold no empty one, so it
+                // is never doubled); the speciality table has no item rows.
                 if (options.Mode == kSpecTableBySpeciality)
                     items.Clear();
                 items.Insert(0, {});

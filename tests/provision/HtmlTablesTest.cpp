@@ -735,6 +735,35 @@ TEST_F(SpecTablesTest, SectionFourCopiesInTheFacultysShareOfTheStudents) {
     }
 }
 
+// A speciality has rows when its textbooks carry a discipline, with or without
+// an identifier: a discipline without one gives the speciality row alone, and
+// that row only once. A speciality whose textbooks carry no cycle has no row
+// in section 1.
+TEST_F(SpecTablesTest, SpecialityWhoseDisciplinesHaveNoIdentifierKeepsItsRow) {
+    add("KVCAT", {{920, "PAZK"}, {691, discipline("Д/О", 1, "01.01")}, {910, "^aU^12"}});
+    add("KVCAT", {{920, "PAZK"},
+                  {691, "^AТСТ^OД/О^VБ^C01.02^F1^DДисциплина без идентификатора"},
+                  {910, "^aU^13"}});
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
+    state.Settings.SetOn(Key("DecodeSpec"), false);
+    const struct {
+        int mode;
+        int rows; // the row of each speciality: one, or none
+    } cases[] = {{kSpecTableBySpeciality, 1}, {kSpecTableSection11, 1}, {kSpecTableSection1, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        args.Title = c.mode == kSpecTableBySpeciality ? std::string() : ansi("Раздел");
+        ASSERT_TRUE(build(c.mode).Written);
+        const std::string text = page();
+        for (const char *code : {"01.01", "01.02"}) {
+            int found = 0;
+            for (auto at = text.find(code); at != std::string::npos; at = text.find(code, at + 1))
+                ++found;
+            EXPECT_EQ(found, c.rows) << code << "\n" << text;
+        }
+    }
+}
+
 // The dictionary gives each speciality term whole: a code holding "#" is a
 // code like any other, and the specialities after it are still listed.
 TEST_F(SpecTablesTest, ASpecialityCodeHoldingASharpKeepsTheListGoing) {
