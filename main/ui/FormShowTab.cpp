@@ -122,8 +122,18 @@ TFormShowTab::TFormShowTab(TBooksState &state, QWidget *parent) : QDialog(parent
     localizeForm(this);
     StringGrid1->setColumnWidth(0, 0);
 
-    connect(RadioGroup1Item0, &QRadioButton::clicked, this, &TFormShowTab::RadioGroup1Click);
-    connect(RadioGroup1Item1, &QRadioButton::clicked, this, &TFormShowTab::RadioGroup1Click);
+    // The view runs when the user changes it. Qt reports a click (or Space)
+    // on the item already chosen too, which would read every record again and
+    // keep the table once more: such a click does nothing. The program's own
+    // setChecked sends no click, so it runs nothing either.
+    for (QRadioButton *item : {RadioGroup1Item0, RadioGroup1Item1}) {
+        connect(item, &QRadioButton::pressed, this,
+                [this, item] { chosenWhenPressed_ = item->isChecked(); });
+        connect(item, &QRadioButton::clicked, this, [this] {
+            if (!chosenWhenPressed_)
+                RadioGroup1Click();
+        });
+    }
     connect(ComboBoxTab, &QComboBox::activated, this, &TFormShowTab::ComboBoxTabChange);
     connect(BitBtnSave, &QPushButton::clicked, this, &TFormShowTab::BitBtnSaveClick);
     connect(BitBtnCansel, &QPushButton::clicked, this, &TFormShowTab::BitBtnCanselClick);

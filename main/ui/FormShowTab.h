@@ -86,6 +86,8 @@ private:
     TBooksState &state_;
     TTableBuffer buffer_;
     std::unique_ptr<TGridAdapter> grid_;
+    // Whether the radio item last pressed was the chosen one already.
+    bool chosenWhenPressed_ = false;
 };
 
 extern TFormShowTab *FormShowTab;

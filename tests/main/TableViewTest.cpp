@@ -380,6 +380,40 @@ TEST_F(TableViewWindow, FollowsTheDisciplineTheLinkPaneShows) {
     view.close();
 }
 
+// The view runs only when the user changes it. The window opened on the
+// field-691 table (the program's own choice) keeps it once; a click or Space
+// on the view already chosen reads nothing and keeps nothing more; each
+// change of view runs once.
+TEST_F(TableViewWindow, OnlyAChangeOfViewRunsIt) {
+    fillLinkPane();
+    form_->LoadLinkBriefForSort(0, 1);
+    ASSERT_TRUE(form_->State().Link.BriefComplete);
+    form_->ToolButtonBuf->click();
+    TFormShowTab &view = *FormShowTab;
+    ASSERT_TRUE(view.isVisible());
+    ASSERT_TRUE(view.RadioGroup1Item1->isChecked());
+    EXPECT_EQ(view.ComboBoxTab->count(), 1) << "opened on the table";
+
+    view.RadioGroup1Item1->click();
+    EXPECT_EQ(view.ComboBoxTab->count(), 1) << "after a click on the table";
+    QTest::keyClick(view.RadioGroup1Item1, Qt::Key_Space);
+    EXPECT_EQ(view.ComboBoxTab->count(), 1) << "after Space on the table";
+    EXPECT_EQ(view.Buffer().Names.Count(), 1);
+    EXPECT_TRUE(view.RadioGroup1Item1->isChecked());
+
+    view.RadioGroup1Item0->click();
+    ASSERT_EQ(view.StringGrid1->ColCount(), 2);
+    view.StringGrid1->SetCellText(1, 1, QStringLiteral("mark"));
+    view.RadioGroup1Item0->click();
+    QTest::keyClick(view.RadioGroup1Item0, Qt::Key_Space);
+    EXPECT_EQ(view.StringGrid1->Cells(1, 1).toStdString(), "mark") << "the list was shown again";
+
+    view.RadioGroup1Item1->click();
+    EXPECT_EQ(view.ComboBoxTab->count(), 2) << "after the change back to the table";
+    EXPECT_EQ(view.Buffer().Names.Count(), 2);
+    view.close();
+}
+
 // A link table of the university database is copied whole with its title
 // row: into the window, into the kept table and into the saved file.
 TEST_F(TableViewWindow, AWholeLinkTableKeepsItsTitleRow) {
