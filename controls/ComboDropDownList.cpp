@@ -12,7 +12,31 @@
 
 namespace {
 constexpr int kHorizontalExtent = 500;
-}
+
+// A click in the list chooses at its press and hides the list, so the second
+// click of a double click lands on whatever lay under the list and reaches it
+// as a double click with no press of its own. Installed on the application
+// after such a choice, this drops that double click; the next press or double
+// click that reaches a widget ends it.
+class DoubleClickAfterChoiceFilter : public QObject {
+public:
+    explicit DoubleClickAfterChoiceFilter(QObject *parent) : QObject(parent) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const bool press = event->type() == QEvent::MouseButtonPress;
+        const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+        // The window gets each mouse event before its widget does.
+        if (!(press || doubleClick) || !watched->isWidgetType())
+            return false;
+        qApp->removeEventFilter(this);
+        deleteLater();
+        return doubleClick;
+    }
+};
+} // namespace
 
 TComboDropDownList::TComboDropDownList(QListWidget *varListBox, QWidget *varPanel,
                                        QTimer *comboBoxTimer, QObject *parent)
@@ -144,6 +168,9 @@ bool TComboDropDownList::eventFilter(QObject *watched, QEvent *event) {
             if (e->button() == Qt::LeftButton) {
                 if (QListWidgetItem *item = list_->itemAt(e->position().toPoint()))
                     list_->setCurrentItem(item);
+                // Set before the combo's change handler runs: a dialog it
+                // opens may take the second click.
+                new DoubleClickAfterChoiceFilter(this);
                 choose();
                 return true;
             }

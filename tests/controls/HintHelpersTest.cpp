@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -259,6 +260,52 @@ TEST_F(ComboListTest, ClicksOnTheComboNeverOpenItsOwnList) {
         combo->hidePopup();
         QTest::keyClick(list, Qt::Key_Escape);
     }
+}
+
+// The first click on an item chooses it and hides the list: the second click
+// of a double click, which then lands on the widget that lay under the list,
+// must not act there as a double click. A plain second click reaches it as a
+// click, and a later double click on it is its own.
+TEST_F(ComboListTest, DoubleClickOnAnItemReachesNothingUnderTheList) {
+    struct Below : QWidget {
+        using QWidget::QWidget;
+        int presses = 0;
+        int doubleClicks = 0;
+        void mousePressEvent(QMouseEvent *) override { ++presses; }
+        void mouseDoubleClickEvent(QMouseEvent *) override { ++doubleClicks; }
+    };
+    auto *below = new Below(&form);
+    below->setGeometry(0, 40, 190, 300); // where the list opens, under it
+    below->show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+
+    const struct {
+        const char *name;
+        bool asDoubleClick;
+        int presses;
+    } cases[] = {
+        {"double click", true, 0},
+        {"two clicks", false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        combo->setCurrentIndex(0);
+        below->presses = below->doubleClicks = 0;
+        ASSERT_NO_FATAL_FAILURE(dropDown());
+        QSignalSpy chosen(combo, &QComboBox::activated);
+        const int underMouse = list->indexAt(list->viewport()->rect().center()).row();
+        ASSERT_GT(underMouse, 0);
+        TwoClicksThroughWindow(list->viewport(), Qt::LeftButton, c.asDoubleClick, [] {});
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_EQ(combo->currentIndex(), underMouse);
+        EXPECT_EQ(chosen.count(), 1);
+        EXPECT_EQ(below->doubleClicks, 0);
+        EXPECT_EQ(below->presses, c.presses);
+    }
+
+    TwoClicksThroughWindow(below, Qt::LeftButton, true, [] {});
+    EXPECT_EQ(below->doubleClicks, 1);
 }
 
 TEST(WindowHelpers, PasteTextAtTheCaretAndPictureAsEncodedFile) {
