@@ -14,6 +14,7 @@
 #include "main/Interrupt.h"
 #include "main/LinkFillers.h"
 #include "main/ui/GridAdapter.h"
+#include "server/WaitForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -126,12 +127,21 @@ TFormShowTab::TFormShowTab(TBooksState &state, QWidget *parent) : QDialog(parent
     // on the item already chosen too, which would read every record again and
     // keep the table once more: such a click does nothing. The program's own
     // setChecked sends no click, so it runs nothing either.
+    // While a request of another window runs the change does nothing: the
+    // item chosen before is put back.
     for (QRadioButton *item : {RadioGroup1Item0, RadioGroup1Item1}) {
         connect(item, &QRadioButton::pressed, this,
                 [this, item] { chosenWhenPressed_ = item->isChecked(); });
-        connect(item, &QRadioButton::clicked, this, [this] {
-            if (!chosenWhenPressed_)
-                RadioGroup1Click();
+        connect(item, &QRadioButton::clicked, this, [this, item] {
+            if (chosenWhenPressed_)
+                return;
+            if (WaitForm && WaitForm->RequestRunning()) {
+                QRadioButton *before =
+                    item == RadioGroup1Item0 ? RadioGroup1Item1 : RadioGroup1Item0;
+                before->setChecked(true);
+                return;
+            }
+            RadioGroup1Click();
         });
     }
     connect(ComboBoxTab, &QComboBox::activated, this, &TFormShowTab::ComboBoxTabChange);
