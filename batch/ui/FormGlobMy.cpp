@@ -159,12 +159,16 @@ bool TFormGlobMy::LoadJobMenu(const std::string &database, const std::string &me
     TStringList help;
     const std::string helpName = menuName.substr(0, menuName.find('.')) + "HELP.mnu";
     GetServerTextFile("10", database, helpName, help);
+    // One empty row at least: a menu that lists no job leaves the grid a row
+    // without a name, and a run from it runs nothing.
     TaskStringGrid->SetRowCount(0);
-    for (int i = 0; i + 1 < menu.Count(); i += 2) {
+    TaskStringGrid->SetRowCount(1);
+    int row = 0;
+    for (int i = 0; i + 1 < menu.Count(); i += 2, ++row) {
         if (menu[i].rfind("*****", 0) == 0)
             break;
-        const int row = TaskStringGrid->RowCount();
-        TaskStringGrid->SetRowCount(row + 1);
+        if (row >= TaskStringGrid->RowCount())
+            TaskStringGrid->SetRowCount(row + 1);
         TaskStringGrid->SetCellText(0, row, AnsiToWide(menu[i]));
         TaskStringGrid->SetCellText(1, row, AnsiToWide(menu[i + 1]));
         // The help menu: the line after the first line equal to the name is
@@ -177,8 +181,7 @@ bool TFormGlobMy::LoadJobMenu(const std::string &database, const std::string &me
                 ++h;
             }
     }
-    if (TaskStringGrid->RowCount() > 0)
-        TaskStringGrid->FocusCell(0, 0);
+    TaskStringGrid->FocusCell(0, 0);
     TaskStringGrid->show();
     // The bar comes with a run.
     ProgressBar1->hide();
@@ -261,11 +264,16 @@ void TFormGlobMy::BitBtnRUNClick() {
     BitBtn2->hide();
     batch_.ProtocolMode = RadioIndex();
     TBatchRunOptions options;
+    // The job menu shown: the current row names the job, and no row names
+    // none, never the job an earlier run left.
     const int row = TaskStringGrid->Row();
-    if (TaskStringGrid->isVisibleTo(this) && row >= 0) {
-        batch_.CurrentJobName = WideToAnsi(TaskStringGrid->Cells(0, row));
-        options.TextBefore = TaskStringGrid->Cells(2, row);
-        options.TextAfter = TaskStringGrid->Cells(3, row);
+    if (TaskStringGrid->isVisibleTo(this)) {
+        batch_.CurrentJobName.clear();
+        if (row >= 0) {
+            batch_.CurrentJobName = WideToAnsi(TaskStringGrid->Cells(0, row));
+            options.TextBefore = TaskStringGrid->Cells(2, row);
+            options.TextAfter = TaskStringGrid->Cells(3, row);
+        }
     }
     options.JobName = batch_.CurrentJobName;
     options.ProtocolMode = batch_.ProtocolMode;

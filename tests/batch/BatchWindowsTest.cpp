@@ -967,6 +967,44 @@ TEST_F(BatchWindowsTest, JobMenuWithItsHelpTexts) {
     form.hide();
 }
 
+// A job menu that lists no job (only its end, or a single line) gives the
+// grid one empty row, and "@47" then runs nothing: not the job an earlier run
+// of the window left behind.
+TEST_F(BatchWindowsTest, AJobMenuWithoutJobsRunsNothing) {
+    data_.writeFile("databases/KVCAT/stamp.mnu", "Stamp\nОтметка\n*****\n");
+    data_.writeFile("databases/KVCAT/Stamp.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    data_.writeFile("databases/KVCAT/endonly.mnu", "*****\n");
+    data_.writeFile("databases/KVCAT/onecode.mnu", "Stamp\n");
+    start();
+    useSampleMessages();
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    TBatchState batch;
+    batch.BatchMfns.Add(1);
+    TFormGlobMy form(state_, batch);
+    ASSERT_TRUE(form.LoadJobMenu("KVCAT", "stamp.mnu"));
+    {
+        ModalDriver driver;
+        form.BitBtnRUN->click();
+    }
+    ASSERT_EQ(fieldTexts("KVCAT", 1, 9000), std::vector<std::string>{"x"});
+    ASSERT_EQ(correctionRecords().size(), 1);
+    for (const char *menu : {"endonly.mnu", "onecode.mnu"}) {
+        SCOPED_TRACE(menu);
+        ASSERT_TRUE(form.LoadJobMenu("KVCAT", menu));
+        EXPECT_EQ(form.TaskStringGrid->RowCount(), 1);
+        for (int column = 0; column < 4; ++column)
+            EXPECT_TRUE(form.TaskStringGrid->Cells(column, 0).isEmpty()) << column;
+        msgbox::resetForTest();
+        ModalDriver driver; // closes the protocol window of a run that should not be
+        form.BitBtnRUN->click();
+        EXPECT_EQ(correctionRecords().size(), 1);
+        EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().first().text.toStdString();
+        EXPECT_TRUE(form.BitBtnRUN->isEnabled());
+    }
+    EXPECT_EQ(fieldTexts("KVCAT", 1, 9000), std::vector<std::string>{"x"});
+}
+
 // The recomputation run from the window shows the record it works on in the
 // MFN label, and the line of an interruption names the job.
 TEST_F(BatchWindowsTest, RecomputationShowsItsRecordAndNamesTheJobItStopped) {
