@@ -107,7 +107,8 @@ bool TBatchRun::ShowGridText(const QString &text) {
         return true;
     if (text.endsWith(u'?'))
         return msgbox::question(MessageCaption(138), text) == msgbox::Yes;
-    msgbox::information(MessageCaption(138), text);
+    // Any other text is a plain box: no icon, OK alone.
+    msgbox::show({MessageCaption(138), text, msgbox::NoIcon, msgbox::Ok, msgbox::Ok});
     return true;
 }
 

@@ -398,6 +398,48 @@ TEST_F(BatchRunTest, AProtocolFileIsNamedOnceItIsWritten) {
                                         work_.filePath(QStringLiteral("taken.txt"))});
 }
 
+// The job row's texts before and after the run, each under caption 138 + "!":
+// a text ending in "?" asks Yes or No with the question icon, any other is a
+// plain box with OK alone.
+TEST_F(BatchRunTest, TheJobsTextsBeforeAndAfterTheRun) {
+    data_.writeFile("databases/KVCAT/Plain.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    start();
+    open("KVCAT");
+    mark({4});
+    struct Box {
+        const char *text;
+        msgbox::Icon icon;
+        int buttons;
+    };
+    const Box plainBefore{"Отметит записи", msgbox::NoIcon, msgbox::Ok};
+    const Box askBefore{"Отметить записи?", msgbox::Question, msgbox::Yes | msgbox::No};
+    const Box plainAfter{"Записи отмечены", msgbox::NoIcon, msgbox::Ok};
+    const Box askAfter{"Проверить записи?", msgbox::Question, msgbox::Yes | msgbox::No};
+    struct Case {
+        Box before, after;
+    };
+    for (const Case &c : {Case{plainBefore, askAfter}, Case{askBefore, plainAfter}}) {
+        SCOPED_TRACE(c.before.text);
+        msgbox::resetForTest();
+        TBatchRunOptions options;
+        options.JobName = "Plain";
+        options.TextBefore = QString::fromUtf8(c.before.text);
+        options.TextAfter = QString::fromUtf8(c.after.text);
+        options.Today = QDate(2026, 10, 5);
+        EXPECT_EQ(RunBatchJob(state_, batch_, host_, options), 1);
+        const QList<msgbox::Request> &boxes = msgbox::shown();
+        ASSERT_EQ(boxes.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const Box &expected = i == 0 ? c.before : c.after;
+            EXPECT_EQ(boxes[i].text, QString::fromUtf8(expected.text));
+            EXPECT_EQ(boxes[i].caption, QStringLiteral("m138!"));
+            EXPECT_EQ(boxes[i].icon, expected.icon) << expected.text;
+            EXPECT_EQ(boxes[i].buttons, expected.buttons) << expected.text;
+        }
+    }
+    EXPECT_EQ(fieldTexts("KVCAT", 4, 9000).size(), 2u);
+}
+
 // Cancelling the protocol file's dialog ends a batch job and a link task
 // alike, before anything is sent.
 TEST_F(BatchRunTest, ACancelledProtocolFileEndsTheRunBeforeItSendsAnything) {
