@@ -250,6 +250,62 @@ TEST_F(PanesTest, KeysAtThePageEdgesMoveTheViews) {
     EXPECT_EQ(f.StrgTab2->Row(), lastRow);
 }
 
+// Keys the pane grids do not handle themselves move no row: Tab and Backtab
+// take the focus along the window, a letter looks nothing up, and the link
+// pane keeps what it shows.
+TEST_F(PanesTest, TabAndLettersLeaveTheRowsOfThePaneGridsAlone) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    ASSERT_TRUE(linkRefillEnded());
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    TMyAdvStringGrid *link = f.StrgLink->isVisible() ? f.StrgLink : f.StrgTabLink;
+    const struct {
+        TMyAdvStringGrid *grid;
+        int column;
+    } grids[] = {{f.StrG1, 2}, {f.StrgTab2, 1}, {link, 1}};
+    for (const auto &[grid, column] : grids) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_TRUE(grid->isVisible());
+        ASSERT_GE(columnTexts(grid, column).size(), 2);
+        // A letter another row of the column begins with.
+        const QString letter = grid->Cells(column, 2).left(1);
+        ASSERT_FALSE(letter.isEmpty());
+        const struct {
+            const char *name;
+            Qt::Key key;
+            QString text;
+            bool focusMoves;
+        } keys[] = {{"Tab", Qt::Key_Tab, {}, true},
+                    {"Backtab", Qt::Key_Backtab, {}, true},
+                    {"letter", static_cast<Qt::Key>(letter.toUpper().at(0).unicode()), letter,
+                     false}};
+        for (const auto &k : keys) {
+            SCOPED_TRACE(k.name);
+            grid->setFocus();
+            grid->FocusCell(column, 1);
+            ASSERT_TRUE(linkRefillEnded());
+            ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, 5000));
+            const QStringList linkShown = columnTexts(link, 1);
+            ASSERT_FALSE(linkShown.isEmpty());
+            int cellChanges = 0;
+            const auto counter = QObject::connect(grid, &QTableWidget::currentCellChanged,
+                                                  [&cellChanges] { ++cellChanges; });
+            QTest::sendKeyEvent(QTest::Click, grid, k.key, k.text, Qt::NoModifier);
+            QObject::disconnect(counter);
+            EXPECT_EQ(cellChanges, 0);
+            EXPECT_EQ(grid->Row(), 1);
+            EXPECT_EQ(grid->Col(), column);
+            EXPECT_EQ(QApplication::focusWidget() != grid, k.focusMoves);
+            EXPECT_FALSE(f.TimerScroll->isActive());
+            EXPECT_EQ(columnTexts(link, 1), linkShown);
+            EXPECT_TRUE(f.FindKeyEdit->text().isEmpty());
+            EXPECT_TRUE(f.FindKeyEdit2->text().isEmpty());
+        }
+    }
+}
+
 TEST_F(PanesTest, ACatalogueOnTheLeftLinksToItself) {
     start();
     ASSERT_TRUE(form_->Started());
