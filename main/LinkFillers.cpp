@@ -312,7 +312,9 @@ void FillLinkBriefAll(TBooksState &state, TGridAccess &grid, const TSearchQuery 
     TStringList answer;
     TStringList databases;
     bool end = false;
-    while (!end && pane.BriefLines.Count() < limit) {
+    // A list of exactly the limit is sorted too: at the limit one more read
+    // tells whether its end came.
+    while (!end && pane.BriefLines.Count() <= limit) {
         searchBriefPortion(state, portion, query, dbList, format, answer, databases);
         if (answer.Count() < 3) {
             end = true;

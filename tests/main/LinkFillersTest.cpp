@@ -158,14 +158,24 @@ TEST_F(Fillers, WholeBriefListIsSortedOnlyWhenItsEndCame) {
     EXPECT_EQ(view_.brief.Cells(1, 1).toStdString(), "beta");
     EXPECT_TRUE(state_.Link.BriefComplete);
 
+    const auto again = [this](int limit) {
+        state_.Settings.SetInt(Key("MaxBriefForSort"), limit);
+        state_.Pane(kLinkPane).BriefLines.Clear();
+        state_.Pane(kLinkPane).BriefPosition = 0;
+        state_.Link.BriefComplete = false;
+        view_.brief.SetCell(1, 1, QStringLiteral("как было"));
+        view_.brief.SetRowCount(2);
+        FillLinkBriefAll(state_, view_.brief, query_, "v200^A", nullptr);
+    };
+    // A limit of exactly the hits, reached by portions of two: still sorted.
+    again(3);
+    EXPECT_EQ(textsOf(state_.Pane(kLinkPane).BriefLines),
+              (std::vector<std::string>{"beta", "Альфа", "второй"}));
+    EXPECT_EQ(view_.brief.Cells(1, 1).toStdString(), "beta");
+    EXPECT_TRUE(state_.Link.BriefComplete);
+
     // With a limit below the hits the lines stay unsorted and the grid as it was.
-    state_.Settings.SetInt(Key("MaxBriefForSort"), 1);
-    state_.Pane(kLinkPane).BriefLines.Clear();
-    state_.Pane(kLinkPane).BriefPosition = 0;
-    state_.Link.BriefComplete = false;
-    view_.brief.SetCell(1, 1, QStringLiteral("как было"));
-    view_.brief.SetRowCount(2);
-    FillLinkBriefAll(state_, view_.brief, query_, "v200^A", nullptr);
+    again(1);
     EXPECT_EQ(view_.brief.Cells(1, 1).toStdString(), "как было");
     EXPECT_FALSE(state_.Link.BriefComplete);
 }
