@@ -124,7 +124,7 @@ bool TBatchRun::SpecialPreconditions(std::string &prepared) {
         }
         if (pane == kLeftPane || pane == kRightPane) {
             const int item =
-                pane == kLeftPane ? state_.LeftSearchItemIndex : state_.Views.RightItemIndex;
+                pane == kLeftPane ? state_.Views.LeftItemIndex : state_.Views.RightItemIndex;
             const TStringList &delims = s.Items(ItemKey("ItemDelim"));
             const TStringList &vals = s.Items(ItemKey("ItemDelimVal"));
             itemDelim_ = item >= 0 && item < delims.Count() ? delims[item] : std::string();

@@ -134,9 +134,12 @@ struct TLinkPaneState {
 struct TPaneViewsState {
     // The term lists and the record tables of the left and right panes.
     TDictionContext LeftTerms, LeftTable, RightTerms, RightTable;
-    // The current item lists of the left and the right pane, and the right item chosen.
+    // The current item lists of the left and the right pane, and the item each
+    // pane shows (the left one is kept apart from the remembered choice,
+    // which opening the left database list forgets).
     TSearchItemLists Items;
     TTransferItemLists Transfer;
+    int LeftItemIndex = -1;
     int RightItemIndex = -1;
     // The search prefixes of the current items (8-bit, as the settings hold them).
     std::string LeftPrefix, RightPrefix;

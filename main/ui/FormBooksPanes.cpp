@@ -347,6 +347,7 @@ void TFormBooks::ComboBoxSchType1Change() {
     StatusBarLeft->ShowDesignText(2);
 
     const int item = ComboBoxSchType1->currentIndex();
+    v.LeftItemIndex = item;
     if (item < 0 || item >= v.Items.Prefixes.Count())
         return;
     ClearPaneMarks(state_.Marks[kLinkPane], nullptr);

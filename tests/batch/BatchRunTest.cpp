@@ -7,6 +7,7 @@
 #include "batch/LinkTasks.h"
 #include "batch/ui/BatchHosts.h"
 #include "controls/FormLog.h"
+#include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
@@ -23,6 +24,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -679,7 +682,7 @@ TEST_F(BatchRunTest, LinkValueReplacementsRunWhateverThePanesTableFilterKeeps) {
     settings({"[SearchKO]", "ItemNumb=1", "ItemPref0=I=", "ItemDelim0=I", "ItemDelimVal0=*"});
     open("KVCAT");
     // The marked-records replacement takes the search item's delimiter and the link key.
-    state_.LeftSearchItemIndex = 0;
+    state_.Views.LeftItemIndex = 0;
     state_.Link.KeyAnsi = "Д01";
     batch_.SelectedView.Pane = kLeftPane;
     batch_.SelectedView.ListShown = false;
@@ -702,6 +705,64 @@ TEST_F(BatchRunTest, LinkValueReplacementsRunWhateverThePanesTableFilterKeeps) {
         const std::vector<std::string> done = fieldTexts("KVCAT", service.front(), 9001);
         EXPECT_NE(std::find(done.begin(), done.end(), job), done.end());
     }
+}
+
+// Opening the left database list and closing it without a choice forgets the
+// search type chosen last for the next database, not the one the pane shows:
+// the marked-records replacement still takes that search type's delimiter.
+class BatchRunWindowTest : public MainWindowTest {};
+
+TEST_F(BatchRunWindowTest, MarkedRecordsReplacementAfterTheDatabaseListClosedWithoutAChoice) {
+    data_.writeFile(QStringLiteral("databases/VUZ/RepMark.gbl"),
+                    QStringLiteral("1\n692g.wss\nЗамена\nADD\n9001\n\n'RepMark'\n\n"));
+    data_.setIni(QStringLiteral("SearchKO"), QStringLiteral("ItemDelim2"), QStringLiteral("K"));
+    data_.setIni(QStringLiteral("SearchKO"), QStringLiteral("ItemDelimVal2"), QStringLiteral("*"));
+    // A department is linked by its term as the list shows it.
+    data_.setIni(QStringLiteral("SearchKO"), QStringLiteral("ItemSec991Cat2"), QStringLiteral("*"));
+    data_.setIni(QStringLiteral("SearchKO"), QStringLiteral("ItemSecNameCat2"),
+                 QStringLiteral("'Кафедра'"));
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    TBooksState &state = f.State();
+    ASSERT_EQ(state.Pane(kLeftPane).DbName, "VUZ");
+    f.ComboBoxSchType1->setCurrentIndex(2);
+    emit f.ComboBoxSchType1->activated(2);
+    ASSERT_TRUE(linkRefillEnded());
+
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(f.ComboBoxDbName1, Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.VarListBox->isVisible(); }, 2000));
+    QTest::keyClick(f.VarListBox, Qt::Key_Escape);
+    ASSERT_FALSE(f.VarListBox->isVisible());
+    ASSERT_EQ(f.ComboBoxSchType1->currentIndex(), 2);
+    EXPECT_EQ(state.LeftSearchItemIndex, -1);
+    const std::string key = state.Link.KeyAnsi;
+    ASSERT_FALSE(key.empty());
+
+    // The database has no service record yet: the run makes it as the next record.
+    TStringList answer;
+    ASSERT_EQ(RequestMaxMfn("VUZ", answer), 1);
+    const int service = StrToIntOrZero(answer[0]);
+    TBatchState batch;
+    batch.BatchMfns.Add(1);
+    Host host(state);
+    host.answer = "^Aold^Anew";
+    msgbox::resetForTest();
+    msgbox::setNextAnswer(msgbox::Yes);
+    TBatchRunOptions options;
+    options.JobName = "RepMark";
+    const int result = RunBatchJob(state, batch, host, options);
+    QStringList texts;
+    for (const auto &box : msgbox::shown())
+        texts << box.text;
+    EXPECT_EQ(result, 1) << texts.join(u'|').toStdString();
+    TStringList record;
+    ASSERT_EQ(RequestReadRecord("VUZ", service, false, record), 1);
+    const int field = FindFieldOccurrence(record, 992, 1);
+    ASSERT_GE(field, 0) << record.Text();
+    EXPECT_EQ(GetFieldValue(record, field, ""), AnsiToUtf8Text("^XK^Y" + key));
 }
 
 // The contingent marked by the terms of the left pane's term list is taken
