@@ -69,6 +69,9 @@ void TFormBooks::createDatabasePanel() {
     MNUStringGrid->SetColCount(2);
     MNUStringGrid->SetRowCount(2);
     MNUStringGrid->SetFixedRows(1);
+    // The title row is never the current row, so that Insert always has a
+    // database to tick.
+    MNUStringGrid->SetFixedCellsKeepCurrent(true);
     MNUStringGrid->setItemDelegateForColumn(0, new TTickDelegate(MNUStringGrid));
     MNUStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     MNUStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -124,6 +127,9 @@ void TFormBooks::LoopSBdbnClick() {
         MNUStringGrid->SetRowCount(items + 1);
     for (int i = 0; i < items; ++i)
         MNUStringGrid->SetCellText(1, i + 1, ComboBoxLink->itemText(i));
+    // The first opening starts on the first database; later ones keep the row.
+    if (MNUStringGrid->Row() < 1)
+        MNUStringGrid->FocusCell(0, 1);
     VarPanelResize();
     VarPanel->show();
     VarPanel->raise();

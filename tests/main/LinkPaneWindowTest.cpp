@@ -290,6 +290,28 @@ TEST_F(LinkPaneWindow, ADoubleClickInAFurtherDatabaseRowTicksItOnce) {
     form_->BitBtnCancel->click();
 }
 
+// The title row of the further databases is never the current row: the panel
+// opens on the first database, Up stops there, and Insert turns its tick over.
+TEST_F(LinkPaneWindow, InsertTicksTheFirstDatabaseRightAfterOpeningAndAfterUp) {
+    start();
+    form_->resize(1000, 640);
+    form_->LoopSBdbnClick();
+    ASSERT_TRUE(form_->VarPanel->isVisible());
+    TMyAdvStringGrid *grid = form_->MNUStringGrid;
+    ASSERT_GE(grid->RowCount(), 3);
+    EXPECT_EQ(grid->Row(), 1);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("1"));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QTest::keyClick(grid, Qt::Key_Up);
+    EXPECT_EQ(grid->Row(), 1);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("0"));
+    EXPECT_NE(grid->Cells(0, 2), QStringLiteral("1"));
+    form_->BitBtnCancel->click();
+}
+
 TEST_F(LinkPaneWindow, AShortListPagesToEveryTextbookAndSortedShowsTheKeyField) {
     data_.setIni("MAIN", "Scalable", "0");
     data_.setIni("MAIN", "AccessSortOnce", "1");
