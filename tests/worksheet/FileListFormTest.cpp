@@ -120,9 +120,12 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
     QString status;
     QStringList menuTexts;
     QWidget *keyboardTarget = nullptr;
+    QFont nameFont;
     const int result = open(call, [&] {
         // The on-screen keyboards type into the list while it is shown.
         keyboardTarget = KeyboardTarget();
+        // The names are bold, 16 pixels high, whatever the library's size.
+        nameFont = FileListForm->FileListBox->font();
         status = FileListForm->StatusPanels[0]->text();
         byName = items();
         FileListForm->SortExtMenuItem->trigger();
@@ -177,6 +180,8 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"NewFak.wss"});
     EXPECT_EQ(call.ChosenSubFolder, "");
+    EXPECT_TRUE(nameFont.bold());
+    EXPECT_EQ(nameFont.pixelSize(), 16);
 }
 
 TEST_F(FileListTest, AFolderMadeEnteredFilledAndLeft) {

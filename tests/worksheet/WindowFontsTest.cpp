@@ -478,7 +478,7 @@ std::vector<WindowFonts> windows() {
         {"TRubFragForm", Face::Library, {}, plain<TRubFragForm>()},
         {"TExtInputForm", Face::Library, {}, plain<TExtInputForm>()},
         {"TRecBufForm", Face::Library, {}, plain<TRecBufForm>()},
-        {"TFileListForm", Face::Library, {}, plain<TFileListForm>()},
+        {"TFileListForm", Face::Library, {}, plain<TFileListForm>(), {}, S{"FileListBox"}},
         {"TKBVirtualForm",
          Face::Library,
          {},

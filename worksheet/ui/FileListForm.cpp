@@ -75,9 +75,6 @@ TFileListForm::TFileListForm(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Список файлов"));
     FileListBox = new QListWidget(this);
     FileListBox->setObjectName(QStringLiteral("FileListBox"));
-    QFont bold = FileListBox->font();
-    bold.setBold(true);
-    FileListBox->setFont(bold);
     FileListBox->setUniformItemSizes(true);
     FileListBox->setContextMenuPolicy(Qt::CustomContextMenu);
     StatusBar = new QStatusBar(this);
@@ -153,6 +150,12 @@ TFileListForm::TFileListForm(QWidget *parent) : QDialog(parent) {
             [this](const QPoint &at) { PopupMenu->popup(FileListBox->mapToGlobal(at)); });
     SetFormPopupMenu(this, PopupMenu);
     localizeLibraryForm(this);
+    // The names are bold and 16 pixels high in the library's face, whatever
+    // its size.
+    QFont names = FileListBox->font();
+    names.setBold(true);
+    names.setPixelSize(16);
+    FileListBox->setFont(names);
     resize(420, 440);
 }
 
