@@ -1,6 +1,7 @@
 #include "LoopSpeedButton.h"
 
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace {
@@ -17,25 +18,53 @@ TLoopSpeedButtonEx::TLoopSpeedButtonEx(QWidget *parent)
 
 void TLoopSpeedButtonEx::mousePressEvent(QMouseEvent *event) {
     QToolButton::mousePressEvent(event);
+    downByMouse_ = isDown();
     if (isEnabled()) {
         timer_->setInterval(kFirstDelayMs);
         timer_->start();
     }
 }
 
+bool TLoopSpeedButtonEx::pressHeld() const {
+    return timer_->isActive() && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+}
+
 void TLoopSpeedButtonEx::TimerTimer() {
-    // Buttons of a group toggle rather than page, so they never repeat.
-    if (!isEnabled() || group() || autoExclusive()) {
+    // Buttons of a group toggle rather than page, so they never repeat. Only
+    // the button's own disabling ends the repeat: the window around it is
+    // disabled while a click's server request runs, and the press goes on.
+    // A release that came meanwhile never reached the button, so the mouse
+    // itself tells whether the press still holds.
+    if (testAttribute(Qt::WA_ForceDisabled) || group() || autoExclusive() || !pressHeld()) {
         timer_->stop();
         return;
     }
     if (timer_->interval() != kRepeatMs)
         timer_->setInterval(kRepeatMs);
+    // A tick during the request clicks nothing, as a command would do nothing.
+    if (!isEnabled())
+        return;
     // The signal itself: click() would end the press the user still holds.
     emit clicked(isChecked());
+}
+
+void TLoopSpeedButtonEx::changeEvent(QEvent *event) {
+    QToolButton::changeEvent(event);
+    // The window is enabled again under the held press: the button is down
+    // again where the mouse left it, so that the release clicks as usual.
+    if (event->type() == QEvent::EnabledChange && isEnabled() && downByMouse_ && !isDown() &&
+        pressHeld())
+        setDown(true);
+}
+
+void TLoopSpeedButtonEx::mouseMoveEvent(QMouseEvent *event) {
+    QToolButton::mouseMoveEvent(event);
+    if (timer_->isActive())
+        downByMouse_ = isDown();
 }
 
 void TLoopSpeedButtonEx::mouseReleaseEvent(QMouseEvent *event) {
     QToolButton::mouseReleaseEvent(event);
     timer_->stop();
+    downByMouse_ = false;
 }

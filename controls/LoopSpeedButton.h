@@ -12,11 +12,17 @@ public:
     explicit TLoopSpeedButtonEx(QWidget *parent = nullptr);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void TimerTimer();
+    bool pressHeld() const;
 
     QTimer *timer_;
+    // The held press is on the button, as the mouse left it: disabling the
+    // window clears the button's down state, not this.
+    bool downByMouse_ = false;
 };

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -246,6 +247,61 @@ TEST(LoopSpeedButton, RepeatsWhileHeldAndStopsWhenDisabled) {
     button->setEnabled(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 2000));
     EXPECT_EQ(clicks, 0);
+}
+
+// Each click runs a server request that disables the button's window for
+// longer than a tick, as the request window does: the held button goes on
+// repeating after each request, clicks nothing in between, and its release
+// clicks as usual. A release during a request ends the repeat.
+TEST(LoopSpeedButton, KeepsRepeatingThroughRequestsThatDisableItsWindow) {
+    QWidget form;
+    auto *button = new TLoopSpeedButtonEx(&form);
+    button->setObjectName("TabNextButton");
+    button->setText(">");
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto *timer = button->findChild<QTimer *>("LoopTimer");
+    ASSERT_NE(timer, nullptr);
+    int clicks = 0, clicksDuringRequest = 0;
+    bool inRequest = false;
+    std::function<void()> duringRequest;
+    QObject::connect(button, &QAbstractButton::clicked, [&] {
+        if (inRequest) {
+            ++clicksDuringRequest;
+            return;
+        }
+        ++clicks;
+        inRequest = true;
+        form.setEnabled(false);
+        if (duringRequest)
+            duringRequest();
+        QTest::qWait(80);
+        form.setEnabled(true);
+        inRequest = false;
+    });
+
+    QTest::mousePress(button, Qt::LeftButton);
+    ASSERT_TRUE(button->isDown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 4; }, 5000)) << clicks;
+    EXPECT_EQ(clicksDuringRequest, 0);
+    // Released between two requests: the release clicks too.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inRequest; }, 2000));
+    const int beforeRelease = clicks;
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_FALSE(timer->isActive());
+    QTest::qWait(100);
+    EXPECT_EQ(clicks, beforeRelease + 1);
+
+    // Released while the request runs: the window drops the release, and the
+    // repeat ends all the same.
+    clicks = 0;
+    duringRequest = [&] { QTest::mouseRelease(button, Qt::LeftButton); };
+    QTest::mousePress(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clicks >= 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 2000));
+    QTest::qWait(150);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->isDown());
 }
 
 TEST(HintComboBox, TipOnlyForClippedItemsAndNotRedrawnWithinOne) {
