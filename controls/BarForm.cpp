@@ -10,6 +10,14 @@ TBarForm::TBarForm(QWidget *parent) : TBarFormMy(parent) {
     setObjectName("BarForm");
 }
 
+void TBarForm::UseAsNamePrompt(const QString &caption) {
+    const QSize borderless = sizeHint();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(caption);
+    setFixedSize(borderless.width(), 2 * borderless.height());
+}
+
 void TBarForm::showEvent(QShowEvent *event) {
     if (ShownByProgram(event))
         BarEdit->clear();

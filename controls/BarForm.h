@@ -11,6 +11,10 @@ class TBarForm : public TBarFormMy {
 public:
     explicit TBarForm(QWidget *parent = nullptr);
 
+    // Makes this window a name prompt: a fixed dialog frame whose title bar
+    // shows the caption, twice the height of the borderless scanner window.
+    void UseAsNamePrompt(const QString &caption);
+
 protected:
     void showEvent(QShowEvent *event) override;
 };

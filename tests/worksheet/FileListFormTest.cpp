@@ -91,7 +91,9 @@ protected:
         EXPECT_TRUE(ran);
         return result;
     }
-    // Answers the next name prompt with the text.
+    // Answers the next name prompt with the text. The prompt is the barcode
+    // window in a fixed dialog frame whose title bar names what it asks for,
+    // twice as high as the borderless scanner window.
     static void answerPrompt(const QString &text) {
         auto *timer = new QTimer;
         timer->setInterval(10);
@@ -102,6 +104,14 @@ protected:
             timer->stop();
             timer->deleteLater();
             EXPECT_EQ(prompt->windowTitle(), QStringLiteral("Имя папки"));
+            const Qt::WindowFlags frame = prompt->windowFlags();
+            EXPECT_FALSE(frame.testFlag(Qt::FramelessWindowHint));
+            EXPECT_TRUE(frame.testFlag(Qt::WindowTitleHint));
+            EXPECT_EQ(prompt->minimumSize(), prompt->maximumSize());
+            TBarForm scanner;
+            EXPECT_TRUE(scanner.windowFlags().testFlag(Qt::FramelessWindowHint));
+            EXPECT_EQ(prompt->height(), 2 * scanner.sizeHint().height());
+            prompt->grab().save(ScreenshotPath(QStringLiteral("file-list-folder-prompt.png")));
             prompt->BarEdit->setText(text);
             prompt->accept();
         });

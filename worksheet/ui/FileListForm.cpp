@@ -322,7 +322,7 @@ void TFileListForm::OKBitBtnClick() {
 
 void TFileListForm::FolderMenuItemClick() {
     TBarForm prompt(this);
-    prompt.setWindowTitle(QStringLiteral("Имя папки"));
+    prompt.UseAsNamePrompt(QStringLiteral("Имя папки"));
     if (prompt.exec() != QDialog::Accepted)
         return;
     const std::string name = WideToAnsi(prompt.BarEdit->text().trimmed());
