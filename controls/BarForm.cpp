@@ -15,7 +15,7 @@ void TBarForm::UseAsNamePrompt(const QString &caption) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(caption);
-    setFixedSize(borderless.width(), 2 * borderless.height());
+    setFixedSize(borderless);
 }
 
 void TBarForm::showEvent(QShowEvent *event) {

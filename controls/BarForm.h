@@ -12,7 +12,7 @@ public:
     explicit TBarForm(QWidget *parent = nullptr);
 
     // Makes this window a name prompt: a fixed dialog frame whose title bar
-    // shows the caption, twice the height of the borderless scanner window.
+    // shows the caption around the scanner window's edit.
     void UseAsNamePrompt(const QString &caption);
 
 protected:

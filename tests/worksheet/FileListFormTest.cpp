@@ -93,7 +93,7 @@ protected:
     }
     // Answers the next name prompt with the text. The prompt is the barcode
     // window in a fixed dialog frame whose title bar names what it asks for,
-    // twice as high as the borderless scanner window.
+    // around an edit as high as the borderless scanner window's.
     static void answerPrompt(const QString &text) {
         auto *timer = new QTimer;
         timer->setInterval(10);
@@ -110,7 +110,7 @@ protected:
             EXPECT_EQ(prompt->minimumSize(), prompt->maximumSize());
             TBarForm scanner;
             EXPECT_TRUE(scanner.windowFlags().testFlag(Qt::FramelessWindowHint));
-            EXPECT_EQ(prompt->height(), 2 * scanner.sizeHint().height());
+            EXPECT_EQ(prompt->height(), scanner.sizeHint().height());
             prompt->grab().save(ScreenshotPath(QStringLiteral("file-list-folder-prompt.png")));
             prompt->BarEdit->setText(text);
             prompt->accept();
