@@ -178,10 +178,14 @@ std::string switchLayout(std::string_view text, RetypingEdition edition) {
     });
 }
 
-std::string invertCase(std::string_view text, bool skipAmpersands) {
+// Case inversion in the two editions: the main program's passes "&&" and
+// two more over and turns every byte below 32 into "?"; the library's keeps
+// those bytes, as its retyping does, so a multi-line text keeps its lines.
+std::string invertCase(std::string_view text, bool mainProgram) {
     const LayoutTables &t = tables();
-    return mapOutsideSkippedRuns(text, skipAmpersands,
-                                 [&](unsigned char c) { return t.invertCase[c]; });
+    return mapOutsideSkippedRuns(text, mainProgram, [&](unsigned char c) {
+        return c < 32 && !mainProgram ? c : t.invertCase[c];
+    });
 }
 
 void replaceEach(std::string &text, std::string_view from, std::string_view to) {

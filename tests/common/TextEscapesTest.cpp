@@ -198,6 +198,10 @@ TEST(TextEscapes, CaseInversion) {
     EXPECT_EQ(AnsiToUtf8Text(InvertTextCase(cp("ҐґЄєІіЇїЎўЈјЅѕ 1-"))), "ґҐєЄіІїЇўЎјЈѕЅ 1-");
     EXPECT_EQ(InvertTextCase("\t"), "?");
     EXPECT_EQ(InvertLetterCase(QStringLiteral("Abc^aЁж&&xY")), QStringLiteral("aBC^aёЖ&&Xy"));
+    // The library's edition keeps line breaks and tabs, so the values of a
+    // multi-line text stay apart; the main program's turns them into "?".
+    EXPECT_EQ(InvertLetterCase(QStringLiteral("Ab\r\ncD\tе\n")), QStringLiteral("aB\r\nCd\tЕ\n"));
+    EXPECT_EQ(InvertTextCase("a\r\nB"), "A??b");
 }
 
 TEST(TextEscapes, SystemLayoutIsTheDefault) {
