@@ -21,6 +21,7 @@
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/DoubleClicks.h"
+#include "tests/support/KeysToFocus.h"
 #include "tests/support/RendererWatch.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
@@ -431,6 +432,72 @@ TEST_F(WsWindowTest, LeftAndRightOnTheClosedFormatListTakeTheNeighbouringFormat)
     EXPECT_EQ(formats, (std::vector<std::string>{"DRTF", "DHTML", "DRTF", "*", "*"}));
     EXPECT_TRUE(html);
     EXPECT_TRUE(rtfAgain);
+}
+
+// The user reaches the closed lists' keys with the mouse: a list clicked open
+// and closed again with Esc keeps the keyboard, so Down opens it once more and
+// Right takes the next item, which hands the focus back to the worksheet.
+// The keys go to whatever has the focus, as the user's would.
+TEST_F(WsWindowTest, AListClickedAndClosedTakesItsKeys) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 920, -1, "PAZK");
+    AddField(record, 200, -1, "Клавиши");
+    struct Seen {
+        QString name;
+        bool focusedAfterEsc = false, opensByDown = false;
+        int before = -1, after = -1;
+        bool backOnWorksheet = false;
+    };
+    std::vector<Seen> seen;
+    bool active = false;
+    edit(record, "DRTF", [&] {
+        WSForm->activateWindow();
+        active = QTest::qWaitForWindowActive(WSForm, kActiveWaitMs);
+        if (!active)
+            return;
+        // A closed popup hands the activation back to the window (the
+        // offscreen platform may deliver the popup's own activation late).
+        const auto closed = [](QComboBox *list) {
+            if (!QTest::qWaitFor([list] { return !list->view()->isVisible(); }, 5000))
+                return false;
+            WSForm->activateWindow();
+            return QTest::qWaitForWindowActive(WSForm, kActiveWaitMs);
+        };
+        for (QComboBox *list : {WSForm->WSComboBox, WSForm->FormatComboBox}) {
+            Seen s;
+            s.name = list->objectName();
+            ASSERT_TRUE(list->isVisible()) << s.name.toStdString();
+            ASSERT_GE(list->count(), 2) << s.name.toStdString();
+            list->setCurrentIndex(0);
+            s.before = list->currentIndex();
+            QTest::mouseClick(list, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([list] { return list->view()->isVisible(); }, 5000));
+            keyToFocus(Qt::Key_Escape);
+            ASSERT_TRUE(closed(list));
+            s.focusedAfterEsc = QApplication::focusWidget() == list;
+            keyToFocus(Qt::Key_Down);
+            s.opensByDown = QTest::qWaitFor([list] { return list->view()->isVisible(); }, 5000);
+            if (s.opensByDown) {
+                keyToFocus(Qt::Key_Escape);
+                ASSERT_TRUE(closed(list));
+            }
+            keyToFocus(Qt::Key_Right);
+            QTest::qWaitFor([] { return !IsRequestInProgressMy(); }, 10000);
+            s.after = list->currentIndex();
+            s.backOnWorksheet = QApplication::focusWidget() != list;
+            seen.push_back(s);
+        }
+    });
+    ASSERT_TRUE(active);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen &s : seen) {
+        SCOPED_TRACE(s.name.toStdString());
+        EXPECT_TRUE(s.focusedAfterEsc);
+        EXPECT_TRUE(s.opensByDown);
+        EXPECT_EQ(s.after, s.before + 1);
+        EXPECT_TRUE(s.backOnWorksheet);
+    }
 }
 
 TEST_F(WsWindowTest, LinksOfTheDisplay) {

@@ -209,14 +209,17 @@ void TWSForm::buildToolPanel() {
     KBVirtualCheckBox->setFocusPolicy(Qt::NoFocus);
     row->addWidget(KBVirtualCheckBox);
 
+    // The two lists take the keyboard when clicked, so that a list closed
+    // again with Esc answers its keys (Down opens it, Left and Right step);
+    // a choice hands the focus back to the worksheet.
     WSComboBox = new QComboBox(EntryToolPanel);
     WSComboBox->setObjectName(QStringLiteral("WSComboBox"));
-    WSComboBox->setFocusPolicy(Qt::NoFocus);
+    WSComboBox->setFocusPolicy(Qt::ClickFocus);
     connect(WSComboBox, &QComboBox::activated, this, [this](int) { WSComboBoxChange(); });
     row->addWidget(WSComboBox, 1);
     FormatComboBox = new QComboBox(EntryToolPanel);
     FormatComboBox->setObjectName(QStringLiteral("FormatComboBox"));
-    FormatComboBox->setFocusPolicy(Qt::NoFocus);
+    FormatComboBox->setFocusPolicy(Qt::ClickFocus);
     row->addWidget(FormatComboBox, 1);
 }
 
