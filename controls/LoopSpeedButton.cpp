@@ -23,6 +23,10 @@ void TLoopSpeedButtonEx::mousePressEvent(QMouseEvent *event) {
         timer_->setInterval(kFirstDelayMs);
         timer_->start();
     }
+    // The press is the button's whatever the mouse button: the tool button
+    // leaves any but the left one to its parent, and the paging panel around
+    // a step button would page the list for it as well.
+    event->accept();
 }
 
 bool TLoopSpeedButtonEx::pressHeld() const {

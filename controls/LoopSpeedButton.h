@@ -1,5 +1,6 @@
 // The paging button that repeats while held: one click 250 ms after the press,
-// then one every 32 ms until the release, which clicks as usual.
+// then one every 32 ms until the release, which clicks as usual. A press of
+// any mouse button stays with the button and never reaches its parent.
 #pragma once
 
 #include <QToolButton>

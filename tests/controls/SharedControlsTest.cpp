@@ -304,6 +304,41 @@ TEST(LoopSpeedButton, KeepsRepeatingThroughRequestsThatDisableItsWindow) {
     EXPECT_FALSE(button->isDown());
 }
 
+namespace {
+
+// A panel that counts the presses that reach it.
+class PressCountingPanel : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override {
+        ++presses;
+        event->accept();
+    }
+};
+
+} // namespace
+
+// A press of any mouse button repeats the button and stays with it: the panel
+// that holds it (a paging panel would page for it) never gets the press.
+TEST(LoopSpeedButton, KeepsThePressOfEveryMouseButtonFromItsPanel) {
+    PressCountingPanel panel;
+    auto *button = new TLoopSpeedButtonEx(&panel);
+    button->setText(">");
+    panel.show();
+    auto *timer = button->findChild<QTimer *>("LoopTimer");
+    ASSERT_NE(timer, nullptr);
+    for (const Qt::MouseButton which : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(which);
+        QTest::mousePress(button, which);
+        EXPECT_TRUE(timer->isActive());
+        QTest::mouseRelease(button, which);
+        EXPECT_FALSE(timer->isActive());
+    }
+    EXPECT_EQ(panel.presses, 0);
+}
+
 TEST(HintComboBox, TipOnlyForClippedItemsAndNotRedrawnWithinOne) {
     QWidget form;
     auto *combo = new THSHintComboBox(&form);

@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,8 +53,24 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
+
+// Counts the Page Up and Page Down keys that reach a widget.
+class TPageKeyCounter : public QObject {
+public:
+    explicit TPageKeyCounter(QWidget *watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+                ++count;
+        }
+        return false;
+    }
+    int count = 0;
+};
 
 class ValueChoiceTest : public ::testing::Test {
 protected:
@@ -446,6 +463,38 @@ TEST_F(ValueChoiceTest, DictionaryPageProposesTheTermAndFormatsTheChoice) {
     form_->KeyEditTimerTimer();
     form_->OKBitBtnClick();
     EXPECT_EQ(form_->CurrentValue, "first");
+}
+
+// Held with any mouse button, a step button steps the terms while it is held,
+// and the press stays with the button: the panel around it, which pages the
+// terms while held between the buttons, sends no page.
+TEST_F(ValueChoiceTest, AnyButtonHeldOnAStepButtonStepsWithoutPaging) {
+    form_->InputMode = 2;
+    form_->InputParam = ",T=";
+    form_->CurrentValue.clear();
+    form_->show();
+    TMyAdvStringGrid *grid = form_->TRMStringGrid;
+    ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->Cells(1, 3).isEmpty(); }));
+    TPageKeyCounter pages(grid);
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        for (QToolButton *step : {form_->TRMNextButton, form_->TRMPrevButton}) {
+            SCOPED_TRACE(step->objectName().toStdString() + " held with button " +
+                         std::to_string(button));
+            int clicks = 0;
+            const QMetaObject::Connection counting =
+                QObject::connect(step, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+            pages.count = 0;
+            QTest::mousePress(step, button);
+            // A page would come 100 ms after the press, before the step's
+            // first repeat at 250 ms: three steps leave time for it.
+            const bool stepped = QTest::qWaitFor([&clicks] { return clicks >= 3; }, 5000);
+            QTest::mouseRelease(step, button);
+            QObject::disconnect(counting);
+            EXPECT_TRUE(stepped);
+            EXPECT_EQ(pages.count, 0);
+        }
+    }
+    form_->hide();
 }
 
 // Shift, Ctrl and Alt alone in the term grid move nothing, but empty the
