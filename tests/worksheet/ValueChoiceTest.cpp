@@ -232,6 +232,41 @@ TEST_F(ValueChoiceTest, MenuTreeAndMemoPages) {
     EXPECT_EQ(form_->AdvMemo->toPlainText(), QStringLiteral("^aX^cY"));
 }
 
+// In a menu without a key column a typed character looks no row up: the row
+// the window opened on stays current, and Enter (OK) gives its value,
+// whether the character starts a code further down, in either case, or the
+// title of the code column.
+TEST_F(ValueChoiceTest, ACharacterTypedInAMenuWithoutKeysMovesNoRow) {
+    const auto menuShown = [this] { return menuCell(0, 1) == QStringLiteral("A"); };
+    for (const char *typed : {"b", "B", "title"}) {
+        SCOPED_TRACE(typed);
+        int rowBefore = -1, rowAfter = -1;
+        EXPECT_EQ(openDriven(1, "m1", menuShown,
+                             [&] {
+                                 TMyAdvStringGrid *grid = form_->MNUStringGrid;
+                                 ASSERT_TRUE(form_->KeyEdit->isHidden());
+                                 const QString text = std::string(typed) == "title"
+                                                          ? menuCell(0, 0).left(1)
+                                                          : QString::fromLatin1(typed);
+                                 rowBefore = grid->Row();
+                                 // Past the interval within which Qt's item
+                                 // views take a character as the next one of
+                                 // a word, so that each case types afresh.
+                                 QTest::qWait(QApplication::keyboardInputInterval() + 100);
+                                 grid->setFocus();
+                                 QTest::keyClicks(grid, text);
+                                 rowAfter = grid->Row();
+                                 QTest::keyClick(grid, Qt::Key_Return);
+                                 if (form_->isVisible())
+                                     QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton);
+                             }),
+                  1);
+        EXPECT_EQ(rowBefore, 1);
+        EXPECT_EQ(rowAfter, 1);
+        EXPECT_EQ(chosen_, "A");
+    }
+}
+
 // A line break typed after the memo's last value only ends that line: OK
 // joins no empty value for it. A second one leaves an empty last line, which
 // is a value, as an empty line between two values is.
