@@ -22,7 +22,6 @@
 #include "main/ui/PaneGridDelegate.h"
 #include "main/ui/WindowsColors.h"
 #include "server/Commands.h"
-#include "tests/server/TestPeer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -156,20 +155,11 @@ TEST_F(PanesTest, AKeyTypedWhileARequestRunsIsSearchedAfterIt) {
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
     f.FindKeyEditTimer->setInterval(20);
-    TestPeer peer;
-    peer.push([](const PeerRequest &r) {
-        PeerReply reply = goodReply(r);
-        reply.delayMs = 300;
-        return reply;
-    });
-    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
-    QTimer::singleShot(10, &f, [&f] { f.FindKeyEdit->setText(QStringLiteral("ТЕОРИЯ")); });
-    TStringList answer;
-    EXPECT_EQ(RequestNoOperation(answer), 1);
+    const TWhileWaiting waited = runWhileAnotherRequestWaits(
+        10, [&f] { f.FindKeyEdit->setText(QStringLiteral("ТЕОРИЯ")); });
     // The key's timer fired during the request and searched nothing.
-    EXPECT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(waited.peerRequests, 1);
     EXPECT_FALSE(f.StrG1->Cells(2, 1).startsWith(QStringLiteral("ТЕОРИЯ")));
-    WaitForm->SetServerAddress("127.0.0.1", server_->portText(), "K");
     ASSERT_TRUE(QTest::qWaitFor(
         [&f] { return f.StrG1->Cells(2, 1).startsWith(QStringLiteral("ТЕОРИЯ")); }, 5000));
 }

@@ -15,7 +15,6 @@
 #include "provision/ui/FormReport.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
-#include "tests/server/TestPeer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -745,18 +744,6 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         state.Link.BriefMarkedMfns.Add(5);
         state.Views.RecordSourceKind = 7;
         viewer.calls = 0;
-        TestPeer peer;
-        peer.push([](const PeerRequest &r) {
-            PeerReply reply = goodReply(r);
-            reply.delayMs = 300;
-            return reply;
-        });
-        WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
-        bool running = false;
-        QTimer::singleShot(10, &f, [&] {
-            running = WaitForm->RequestRunning();
-            run();
-        });
         // A modal window the command opened is counted and closed, so that
         // the request beneath it can end.
         int modals = 0;
@@ -769,13 +756,11 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
             }
         });
         closer.start();
-        TStringList answer;
-        EXPECT_EQ(RequestNoOperation(answer), 1);
+        const TWhileWaiting waited = runWhileAnotherRequestWaits(10, run);
         closer.stop();
-        WaitForm->SetServerAddress("127.0.0.1", server_->portText(), "K");
-        EXPECT_TRUE(running);
+        EXPECT_TRUE(waited.running);
         EXPECT_EQ(modals, 0);
-        EXPECT_EQ(peer.requests().size(), 1);
+        EXPECT_EQ(waited.peerRequests, 1);
         EXPECT_TRUE(msgbox::shown().isEmpty());
         EXPECT_EQ(state.ActivePane, kLinkPane);
         EXPECT_EQ(f.FindKeyEdit2->text(), QStringLiteral("ТЕОРИЯ"));

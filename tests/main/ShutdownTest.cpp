@@ -4,7 +4,6 @@
 
 #include "common/ClientConfig.h"
 #include "server/Commands.h"
-#include "tests/server/TestPeer.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -66,18 +65,9 @@ TEST_F(ShutdownTest, ClosingIsRefusedWhileARequestRuns) {
     start();
     ASSERT_TRUE(form_->Started());
     // A request to a slow peer runs while the user closes the window.
-    TestPeer peer;
-    peer.push([](const PeerRequest &r) {
-        PeerReply reply = goodReply(r);
-        reply.delayMs = 300;
-        return reply;
-    });
-    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
-    QTimer::singleShot(50, form_.get(), [this] { form_->close(); });
-    TStringList answer;
-    EXPECT_EQ(RequestNoOperation(answer), 1);
+    const TWhileWaiting waited = runWhileAnotherRequestWaits(50, [this] { form_->close(); });
     EXPECT_TRUE(form_->isVisible());
     // Neither "8" nor "B" went out; the lines wait in the list for the next attempt.
-    EXPECT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(waited.peerRequests, 1);
     EXPECT_EQ(form_->State().ChangedSettings[1], "[PRIVATE]");
 }

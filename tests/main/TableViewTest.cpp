@@ -11,9 +11,6 @@
 #include "main/LogViewer.h"
 #include "main/TableView.h"
 #include "main/ui/FormShowTab.h"
-#include "server/Commands.h"
-#include "server/WaitForm.h"
-#include "tests/server/TestPeer.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
@@ -417,25 +414,12 @@ TEST_F(TableViewWindow, OnlyAChangeOfViewRunsIt) {
 
     // While a request of another window runs, a change of view does nothing
     // and the view shown stays chosen.
-    TestPeer peer;
-    peer.push([](const PeerRequest &r) {
-        PeerReply reply = goodReply(r);
-        reply.delayMs = 300;
-        return reply;
-    });
-    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
-    bool running = false;
-    QTimer::singleShot(10, &view, [&] {
-        running = WaitForm->RequestRunning();
-        view.RadioGroup1Item0->click();
-    });
-    TStringList answer;
-    EXPECT_EQ(RequestNoOperation(answer), 1);
-    WaitForm->SetServerAddress("127.0.0.1", server_->portText(), "K");
-    EXPECT_TRUE(running);
+    const TWhileWaiting waited =
+        runWhileAnotherRequestWaits(10, [&] { view.RadioGroup1Item0->click(); });
+    EXPECT_TRUE(waited.running);
     EXPECT_TRUE(view.RadioGroup1Item1->isChecked());
     EXPECT_EQ(view.ComboBoxTab->count(), 2) << "after a change during a request";
-    EXPECT_EQ(peer.requests().size(), 1);
+    EXPECT_EQ(waited.peerRequests, 1);
     view.close();
 }
 
