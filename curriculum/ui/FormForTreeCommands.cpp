@@ -66,6 +66,8 @@ bool TFormForTree::editParameters(const std::string &worksheet, const QString &c
 }
 
 void TFormForTree::ToolButtonNewFakClick() {
+    if (IsRequestInProgressMy())
+        return;
     std::string form = CurrentForm();
     std::string formName = Utf8ToAnsiText(form);
     std::string value;
@@ -102,6 +104,8 @@ void TFormForTree::ToolButtonNewFakClick() {
 }
 
 void TFormForTree::ToolButtonNewKafClick() {
+    if (IsRequestInProgressMy())
+        return;
     std::string value;
     if (!editParameters("NewKaf.wss", "Новая кафедра", value))
         return;
@@ -141,6 +145,8 @@ void TFormForTree::departmentAdded(const std::string &form) {
 }
 
 void TFormForTree::ToolButtonNewSemClick() {
+    if (IsRequestInProgressMy())
+        return;
     QTreeWidgetItem *item = CurrentTree()->currentItem();
     const TCurriculumNode *node = NodeOf(item);
     if (!node) {
@@ -172,6 +178,8 @@ void TFormForTree::ToolButtonNewSemClick() {
 }
 
 void TFormForTree::ToolButtonNewSpecClick() {
+    if (IsRequestInProgressMy())
+        return;
     QTreeWidgetItem *item = CurrentTree()->currentItem();
     if (!NodeOf(item) || levelOf(item) > 1) {
         refuse("Отмечен не уровень семестра!");
@@ -245,6 +253,8 @@ void TFormForTree::presentDeletion(const std::string &operation,
 }
 
 void TFormForTree::ToolButtonDelClick() {
+    if (IsRequestInProgressMy())
+        return;
     QTreeWidget *tree = CurrentTree();
     QTreeWidgetItem *item = tree->currentItem();
     const TCurriculumNode *node = NodeOf(item);
@@ -311,6 +321,8 @@ TFormEntryTab *TFormForTree::EntryTab() {
 }
 
 void TFormForTree::ToolButtonEntRdrClick() {
+    if (IsRequestInProgressMy())
+        return;
     const TWorkstationSettings &s = state_.Settings;
     std::string worksheet = s.Text(Key("TabForNumb"));
     if (worksheet.empty())

@@ -428,6 +428,137 @@ TEST_F(FormForTreeTest, AMissingJobShowsTheBoxAndTheFirstLine) {
     }
 }
 
+// A record viewer that counts what it is asked.
+struct CountingViewer : TRecordViewer {
+    void ShowRecords(int, const std::string &) override { ++calls; }
+    void Raise() override { ++calls; }
+    void Close() override {}
+    void ShowText(const TStringList &) override { ++calls; }
+    void HideReaderBookAnalogButtons() override {}
+    void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {
+        ++calls;
+    }
+    int calls = 0;
+};
+
+// While another window's request runs (the record viewer, which stays usable
+// beside this window, reading records), the window's commands start nothing:
+// no request, no box, no dialog, no viewer, and the trees and marks stay.
+TEST_F(FormForTreeTest, CommandsDoNothingWhileARequestRuns) {
+    CountingViewer viewer;
+    form_->SetViewer(&viewer);
+    form_->resize(1200, 800);
+    form_->show();
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    ASSERT_NE(fit, nullptr);
+    const auto facultyPage = [&](QTreeWidgetItem *current) {
+        form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
+        form_->ToolButtonNoSelFakClick();
+        tree->setCurrentItem(current);
+    };
+    const auto departmentPage = [&] {
+        form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+        form_->TreeViewKaf->setCurrentItem(department("ВМ"));
+    };
+    struct Case {
+        const char *command;
+        std::function<void()> prepare, run;
+    };
+    const Case cases[] = {
+        {"new faculty", [&] { facultyPage(fit); }, [&] { form_->ToolButtonNewFakClick(); }},
+        {"new semesters", [&] { facultyPage(fit); }, [&] { form_->ToolButtonNewSemClick(); }},
+        {"new speciality",
+         [&] {
+             facultyPage(fit);
+             markTheFirstFacultysEighthSemester();
+         },
+         [&] { form_->ToolButtonNewSpecClick(); }},
+        {"new department", departmentPage, [&] { form_->ToolButtonNewKafClick(); }},
+        {"delete", [&] { facultyPage(fit); }, [&] { form_->ToolButtonDelClick(); }},
+        {"students entry", [&] { facultyPage(fit); }, [&] { form_->ToolButtonEntRdrClick(); }},
+        {"node click", [&] { facultyPage(fit); }, [&] { form_->TreeView11Click(); }},
+        {"pages rebuilt", [&] { facultyPage(fit); }, [&] { form_->TreeView11DblClick(); }},
+        {"new discipline", departmentPage, [&] { form_->ToolButtonNewDiscClick(); }},
+        {"faculty transfer",
+         [&] {
+             facultyPage(fit);
+             QListWidgetItem *economics = entry(form_->ListBoxFak, "Экономический");
+             form_->ListBoxFak->setCurrentItem(economics);
+             economics->setSelected(true);
+         },
+         [&] { form_->BitBtnMoveFakClick(form_->BitBtnMoveFak); }},
+    };
+    // What a command would change: the trees (items, openings, ticks), the
+    // marks and the students shown.
+    const auto window = [&] {
+        QStringList lines;
+        for (QTreeWidget *t : {tree, form_->TreeViewKaf})
+            for (QTreeWidgetItemIterator it(t); *it; ++it)
+                lines << QStringLiteral("%1|%2|%3|%4")
+                             .arg((*it)->text(0))
+                             .arg((*it)->isExpanded())
+                             .arg((*it)->checkState(0))
+                             .arg(*it == t->currentItem());
+        lines << QStringLiteral("marks %1 %2")
+                     .arg(form_->Marks.Semesters.size())
+                     .arg(form_->Marks.Specialities.size());
+        lines << QStringLiteral("students %1 %2")
+                     .arg(form_->Label3->isVisible())
+                     .arg(form_->LabelNumbStud->text());
+        return lines.join(u'\n').toStdString();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        c.prepare();
+        msgbox::resetForTest();
+        forms_.worksheets.clear();
+        heading_.clear();
+        const std::string before = window();
+        TestPeer peer;
+        peer.push([](const PeerRequest &r) {
+            PeerReply reply = goodReply(r);
+            reply.delayMs = 600;
+            return reply;
+        });
+        WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
+        bool running = false, enabled = false;
+        QTimer::singleShot(20, form_.get(), [&] {
+            running = WaitForm->RequestRunning();
+            enabled = form_->isEnabled();
+            c.run();
+            running = running && WaitForm->RequestRunning();
+        });
+        // A modal window the command opened is counted and closed, so that
+        // the request beneath it can end.
+        int modals = 0;
+        QTimer closer;
+        closer.setInterval(20);
+        QObject::connect(&closer, &QTimer::timeout, [&modals] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                ++modals;
+                modal->close();
+            }
+        });
+        closer.start();
+        TStringList answer;
+        EXPECT_EQ(RequestNoOperation(answer), 1);
+        closer.stop();
+        WaitForm->SetServerAddress("127.0.0.1", server_.portText(), "K");
+        EXPECT_TRUE(running);
+        EXPECT_TRUE(enabled) << "the window takes the clicks";
+        EXPECT_EQ(peer.requests().size(), 1);
+        EXPECT_EQ(modals, 0);
+        EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
+        EXPECT_TRUE(forms_.worksheets.empty()) << forms_.worksheets.front();
+        EXPECT_TRUE(heading_.isEmpty()) << heading_.toStdString();
+        EXPECT_EQ(viewer.calls, 0);
+        EXPECT_FALSE(form_->FormListBoxMove->isVisible());
+        EXPECT_EQ(window(), before);
+    }
+    form_->SetViewer(nullptr);
+}
+
 } // namespace
 
 namespace {
