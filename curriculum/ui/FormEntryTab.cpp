@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "curriculum/CurriculumDeletion.h"
 #include "curriculum/GlobalAnswer.h"
 #include "server/Commands.h"
@@ -97,6 +98,8 @@ std::vector<TNumbersRow> TFormEntryTab::Rows() const {
 }
 
 void TFormEntryTab::ButtonSaveClick() {
+    if (IsRequestInProgressMy())
+        return;
     const std::vector<TNumbersRow> rows = Rows();
     for (const TNumbersRow &row : rows)
         if (row.Mfn > 0 && !row.Cells.empty() && !IsStudentNumber(row.Cells.back())) {

@@ -323,7 +323,10 @@ void TFormForTree::createControls() {
     connect(TreeViewKaf, &QTreeWidget::itemCollapsed, this, &TFormForTree::collapseItem);
     connect(TreeViewKaf, &QTreeWidget::itemChanged, this, &TFormForTree::markChanged);
     connect(TreeViewKaf, &QTreeWidget::itemClicked, this, [this] { TreeViewKafClick(); });
-    new TLeftDoubleClick(TreeViewKaf, [this](const QModelIndex &) { LoadDepartmentTree(); });
+    new TLeftDoubleClick(TreeViewKaf, [this](const QModelIndex &) {
+        if (!IsRequestInProgressMy())
+            LoadDepartmentTree();
+    });
     TreeViewKaf->viewport()->installEventFilter(new LeftButtonSelectsFilter(TreeViewKaf));
 
     // Right: the reference lists and the department tree's second place.

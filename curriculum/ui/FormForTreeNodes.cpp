@@ -117,6 +117,13 @@ void TFormForTree::expandItem(QTreeWidgetItem *item) {
     if (!node)
         return;
     QTreeWidget *tree = item->treeWidget();
+    if (IsRequestInProgressMy()) {
+        // Closed again with its placeholder, so that it can be opened (and
+        // its children read) once the request is over.
+        const QSignalBlocker block(tree);
+        item->setExpanded(false);
+        return;
+    }
     const TTreeContext ctx = treeContext();
     std::vector<TCurriculumNode> children;
     const TCurriculumNode copy = *node;
@@ -282,6 +289,8 @@ void TFormForTree::showViewer(int mfn, const TSearchQuery &query) {
 }
 
 void TFormForTree::ToolButtonLookClick() {
+    if (IsRequestInProgressMy())
+        return;
     if (PageControlLeft->currentWidget() == TabSheetLeftKaf) {
         const TCurriculumNode *node = NodeOf(TreeViewKaf->currentItem());
         if (node && node->Kind == TNodeKind::DepartmentDiscipline)
@@ -308,6 +317,8 @@ void TFormForTree::ToolButtonLookClick() {
 }
 
 void TFormForTree::BitBtnLookClick() {
+    if (IsRequestInProgressMy())
+        return;
     if (PageControlRight->currentWidget() != TabSheet22)
         return;
     const TCurriculumNode *node = NodeOf(TreeViewKaf->currentItem());

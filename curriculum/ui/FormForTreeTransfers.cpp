@@ -95,6 +95,10 @@ void TFormForTree::ListBoxDblClick(QListWidget *list) {
         TransferDepartment = Utf8ToAnsiText(node->Department);
         caption = "Дисциплины для кафедры " + AnsiToWide(TransferDepartment);
     } else if (list == ListBoxKaf) {
+        // Without a faculty the parameter dialog asks for it, and its
+        // worksheet comes from the server.
+        if (TransferFaculty.empty() && IsRequestInProgressMy())
+            return;
         std::string value;
         if (TransferFaculty.empty() &&
             editParameters("MoveKaf.Wss", "Кафедра на факультете ", value)) {

@@ -14,6 +14,7 @@
 #include "controls/FormLog.h"
 #include "controls/WindowHelpers.h"
 #include "curriculum/ui/CurriculumLauncher.h"
+#include "curriculum/ui/FormEntryTab.h"
 #include "curriculum/ui/FormForTree.h"
 #include "curriculum/ui/FormListBoxMove.h"
 #include "main/BooksState.h"
@@ -453,6 +454,7 @@ TEST_F(FormForTreeTest, CommandsDoNothingWhileARequestRuns) {
     QTreeWidgetItem *fit = tree->topLevelItem(0);
     ASSERT_NE(fit, nullptr);
     const auto facultyPage = [&](QTreeWidgetItem *current) {
+        form_->PageControlRight->setCurrentWidget(form_->TabSheet21);
         form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftFak);
         form_->ToolButtonNoSelFakClick();
         tree->setCurrentItem(current);
@@ -488,6 +490,51 @@ TEST_F(FormForTreeTest, CommandsDoNothingWhileARequestRuns) {
              economics->setSelected(true);
          },
          [&] { form_->BitBtnMoveFakClick(form_->BitBtnMoveFak); }},
+        {"node opened",
+         [&] {
+             facultyPage(fit);
+             fit->setExpanded(false);
+         },
+         [&] { fit->setExpanded(true); }},
+        {"department tree double click", departmentPage,
+         [&] {
+             QTreeWidget *departments = form_->TreeViewKaf;
+             DoubleClickAt(departments->viewport(),
+                           departments->visualItemRect(department("ВМ")).center(), Qt::LeftButton);
+         }},
+        {"record view",
+         [&] {
+             facultyPage(fit);
+             fit->setExpanded(true);
+             tree->setCurrentItem(fit->child(0));
+         },
+         [&] { form_->ToolButtonLookClick(); }},
+        {"department record view",
+         [&] {
+             form_->PageControlRight->setCurrentWidget(form_->TabSheet22);
+             QTreeWidgetItem *higher = department("ВМ");
+             higher->setExpanded(true);
+             ASSERT_GT(higher->childCount(), 0);
+             form_->TreeViewKaf->setCurrentItem(higher->child(0));
+         },
+         [&] { form_->BitBtnLookClick(); }},
+        // Staging a department without a faculty asks for the faculty first.
+        {"department staging",
+         [&] {
+             departmentPage();
+             form_->TransferFaculty.clear();
+         },
+         [&] { doubleClick(form_->ListBoxKaf, entry(form_->ListBoxKaf, "Кафедра высшей")); }},
+        {"numbers saved",
+         [&] {
+             TFormEntryTab *tab = form_->EntryTab();
+             tab->PresentProtocol = [this](const QString &caption, const QStringList &,
+                                           const QString &) { heading_ = caption; };
+             TNumbersColumns columns;
+             columns.Titles = {"Контингент", "Студентов"};
+             tab->SetRows(columns, {TNumbersRow{1, {"ФИТ", "25"}}});
+         },
+         [&] { form_->EntryTab()->ButtonSaveClick(); }},
     };
     // What a command would change: the trees (items, openings, ticks), the
     // marks and the students shown.
@@ -511,9 +558,11 @@ TEST_F(FormForTreeTest, CommandsDoNothingWhileARequestRuns) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
         c.prepare();
+        form_->FormListBoxMove->Discard();
         msgbox::resetForTest();
         forms_.worksheets.clear();
         heading_.clear();
+        viewer.calls = 0;
         const std::string before = window();
         TestPeer peer;
         peer.push([](const PeerRequest &r) {
