@@ -8,6 +8,7 @@
 #include "common/MessageTable.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
@@ -82,26 +83,6 @@ public:
 private:
     QTreeWidget *tree_;
     std::function<void()> action_;
-};
-
-// Only the left button selects a node of a form-of-study tree or of the
-// department tree. A press,
-// double click or release of another button is kept from the tree, so it
-// neither makes another node current (and so the target of the commands)
-// without the click's counts and buttons, nor expands or collapses a node.
-class LeftButtonSelectsFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *, QEvent *event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseButtonRelease:
-            return static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton;
-        default:
-            return false;
-        }
-    }
 };
 
 QToolButton *toolButton(QWidget *bar, const char *name, const QString &hint,
@@ -269,7 +250,7 @@ void TFormForTree::createControls() {
         connect(tree, &QTreeWidget::itemClicked, this, [this] { TreeView11Click(); });
         tree->viewport()->installEventFilter(
             new FreeAreaDblClickFilter(tree, [this] { TreeView11DblClick(); }));
-        tree->viewport()->installEventFilter(new LeftButtonSelectsFilter(tree));
+        new TLeftButtonSelectsFilter(tree);
     }
     PanelBotTree = new QWidget(TabSheetLeftFak);
     PanelBotTree->setObjectName("PanelBotTree");
@@ -327,7 +308,7 @@ void TFormForTree::createControls() {
         if (!IsRequestInProgressMy())
             LoadDepartmentTree();
     });
-    TreeViewKaf->viewport()->installEventFilter(new LeftButtonSelectsFilter(TreeViewKaf));
+    new TLeftButtonSelectsFilter(TreeViewKaf);
 
     // Right: the reference lists and the department tree's second place.
     PageControlRight = new QTabWidget(Splitter1);

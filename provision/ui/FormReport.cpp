@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -156,6 +157,9 @@ void TFormReport::createTree() {
     layout->addWidget(PanelTreeTop);
     layout->addWidget(TreeView1, 1);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
+    // Only a left click chooses a report: another button would reload the
+    // grid (losing the values typed) and reopen the pane's database.
+    new TLeftButtonSelectsFilter(TreeView1);
     // A report name the tree cuts shows whole as the hint.
     new TMouseMoveFilter(TreeView1->viewport(),
                          [this](int x, int y) { ShowClippedTextHint(TreeView1, x, y, this); });

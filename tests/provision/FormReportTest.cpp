@@ -242,6 +242,41 @@ TEST_F(ReportWindowTest, WorksheetOfANode) {
     EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
 }
 
+// Only a left click chooses a report: a right or middle click, single or
+// double, on another node leaves the chosen report, the values typed into its
+// grid and the database of the current pane as they were.
+TEST_F(ReportWindowTest, OnlyTheLeftButtonChoosesAReport) {
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    ASSERT_EQ(report_->WSSStringGrid->Cells(1, rowOf("A")), QStringLiteral("ЭФ"));
+    QTreeWidget *tree = report_->TreeView1;
+    QTreeWidgetItem *other = report_->NodeAt(21);
+    ASSERT_NE(other, nullptr);
+    tree->scrollToItem(other);
+    // Its text starts in sight; a long name runs past the tree's right edge.
+    const QRect rect = tree->visualItemRect(other);
+    const QPoint at(rect.left() + 10, rect.center().y());
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        for (const bool twice : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (button == Qt::RightButton ? "right" : "middle")
+                                            << (twice ? " double" : " single"));
+            if (twice)
+                DoubleClickAt(tree->viewport(), at, button);
+            else
+                QTest::mouseClick(tree->viewport(), button, {}, at);
+            EXPECT_EQ(report_->AbsoluteIndex(tree->currentItem()), 1);
+            EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("A")), QStringLiteral("ЭФ"));
+            EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "KVCAT");
+        }
+    }
+    // The left button chooses it.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(tree->currentItem(), other);
+    EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
+}
+
 TEST_F(ReportWindowTest, ServerTableSavedAsRtf) {
     startReports();
     ASSERT_TRUE(report_);

@@ -1,0 +1,28 @@
+// Lets only the left mouse button select an item of a tree or list. A press,
+// double click or release of another button is kept from the view, so it
+// neither makes another item current (and so starts what a change of the
+// current item starts) nor expands or collapses a node.
+#pragma once
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QObject>
+
+class TLeftButtonSelectsFilter : public QObject {
+public:
+    // Watches the view's viewport; the filter belongs to the view.
+    explicit TLeftButtonSelectsFilter(QAbstractItemView *view) : QObject(view) {
+        view->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            return static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton;
+        default:
+            return false;
+        }
+    }
+};
