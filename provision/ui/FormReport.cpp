@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <functional>
 #include <initializer_list>
 
 TFormReport *FormReport = nullptr;
@@ -48,6 +50,25 @@ QLabel *makeCaption(QWidget *parent, const char *name, const QString &text) {
     label->setMargin(3);
     return label;
 }
+
+// Runs a handler when a mouse button other than the left one is pressed on
+// a widget; the left one a button's own pressed signal reports.
+class OtherButtonPressFilter : public QObject {
+public:
+    OtherButtonPressFilter(QWidget *widget, std::function<void()> handler)
+        : QObject(widget), handler_(std::move(handler)) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            handler_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> handler_;
+};
 
 // A panel of heading check boxes, each a step further right than the one above.
 QFrame *makeSortPanel(QWidget *parent, const char *name) {
@@ -303,7 +324,9 @@ void TFormReport::createBottom() {
     layout->addWidget(BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormReport::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormReport::BitBtn2Click);
+    // A press of any mouse button stops the table, as does Space.
     connect(BitBtnStop, &QPushButton::pressed, this, &TFormReport::BitBtnStopClick);
+    new OtherButtonPressFilter(BitBtnStop, [this] { BitBtnStopClick(); });
 }
 
 void TFormReport::buildTree() {

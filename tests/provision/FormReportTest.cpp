@@ -867,6 +867,40 @@ TEST_F(ReportWindowTest, TheStopButtonShowsOnlyWhileItCanStopTheTable) {
     EXPECT_EQ(requests(QStringLiteral("7")).size(), 1);
 }
 
+// A press of any mouse button on «Прервать» while a speciality or licensing
+// table is built raises the stop flag the table heeds.
+TEST_F(ReportWindowTest, AnyMouseButtonPressedOnStopStopsTheTable) {
+    startReports();
+    ASSERT_TRUE(report_);
+    FakeHtmlTable speciality;
+    TReportEngines engines;
+    engines.SpecialityTables = &speciality;
+    report_->SetEngines(engines);
+    const struct {
+        const char *name;
+        Qt::MouseButton button;
+    } presses[] = {{"left", Qt::LeftButton}, {"right", Qt::RightButton}, {"middle", Qt::MiddleButton}};
+    for (const int node : {7, 12}) {
+        selectNode(node);
+        setValue("A", QStringLiteral("ФИТ"));
+        std::map<std::string, int> flags;
+        speciality.building = [&] {
+            QPushButton *stop = report_->BitBtnStop;
+            for (const auto &press : presses) {
+                report_->StopFlag = 0;
+                QTest::mousePress(stop, press.button, {}, stop->rect().center());
+                flags[press.name] = report_->StopFlag;
+                QTest::mouseRelease(stop, press.button, {}, stop->rect().center());
+            }
+        };
+        run(QStringLiteral("table%1.html").arg(node));
+        EXPECT_EQ(speciality.requests.size(), 1) << node;
+        speciality.requests.clear();
+        EXPECT_EQ(flags, (std::map<std::string, int>{{"left", 1}, {"middle", 1}, {"right", 1}}))
+            << node;
+    }
+}
+
 TEST_F(ReportWindowTest, GridKeysAndPickers) {
     data_.setIni("Display", "GRWssList1", "KG_TEST");
     data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
