@@ -13,6 +13,7 @@
 #include "common/MessageBox.h"
 #include "controls/BarFormMy.h"
 #include "controls/DesktopKeyboardLayout.h"
+#include "controls/EnterClicksFocusedButton.h"
 #include "controls/Form3.h"
 #include "controls/Form4.h"
 #include "controls/FormLog.h"
@@ -253,6 +254,7 @@ int main(int argc, char *argv[]) {
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
     msgbox::installWidgetBackend();
+    InstallEnterClicksFocusedButton();
     setKeyboardLayout(std::make_unique<DesktopKeyboardLayout>());
 
     TLabelForm splash(QApplication::arguments().mid(1));

@@ -7,8 +7,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -215,6 +218,47 @@ TEST_F(LinkEditTest, RtfLinksWithHiddenTargets) {
 
     e->resize(400, 80);
     e->grab().save(ScreenshotPath(QStringLiteral("ctl-RichEditLink.png")));
+}
+
+// Enter on a focused button clicks it once, though the button is no
+// auto-default one; Enter in an edit of the same dialog clicks no button.
+TEST(EnterClicksFocusedButton, OnTheButtonOnlyAndOnce) {
+    QDialog dialog;
+    auto *edit = new QLineEdit(&dialog);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    auto *other = new QPushButton(QStringLiteral("Другая"), &dialog);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(edit);
+    layout->addWidget(ok);
+    layout->addWidget(other);
+    int okClicks = 0, otherClicks = 0;
+    for (QPushButton *button : {ok, other})
+        button->setAutoDefault(false);
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++okClicks; });
+    QObject::connect(other, &QPushButton::clicked, [&] { ++otherClicks; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 10000));
+    const struct {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto &key : keys) {
+        SCOPED_TRACE(key.name);
+        okClicks = otherClicks = 0;
+        ok->setFocus();
+        ASSERT_TRUE(ok->hasFocus());
+        QTest::keyClick(ok, key.key, key.modifiers);
+        EXPECT_EQ(okClicks, 1);
+        edit->setFocus();
+        ASSERT_TRUE(edit->hasFocus());
+        QTest::keyClick(edit, key.key, key.modifiers);
+        EXPECT_EQ(okClicks, 1);
+        EXPECT_EQ(otherClicks, 0);
+        EXPECT_TRUE(dialog.isVisible());
+    }
 }
 
 TEST(LoopSpeedButton, RepeatsWhileHeldAndStopsWhenDisabled) {

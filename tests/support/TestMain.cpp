@@ -8,6 +8,7 @@
 #include <cstring>
 #include <gmock/gmock.h>
 
+#include "controls/EnterClicksFocusedButton.h"
 #include "tests/support/RendererWatch.h"
 
 bool kvRendererEndExpected = false;
@@ -83,6 +84,8 @@ int main(int argc, char **argv) {
     if (kvTestBeforeApplication)
         kvTestBeforeApplication();
     QApplication app(argc, argv);
+    // Enter on a focused button clicks it, as in the program.
+    InstallEnterClicksFocusedButton();
     ::testing::InitGoogleMock(&argc, argv);
     previousMessageHandler = qInstallMessageHandler(failOnRendererEnd);
     // The listener list owns the listener.
