@@ -467,6 +467,8 @@ void TFormGenMnu::ButtonStrCopyClick() {
     const int current = currentDataRow();
     if (current < static_cast<int>(rows.size()))
         buffer_.push_back(rows[current]);
+    // Every row operation counts as a change of the list: leaving asks.
+    modified_ = true;
 }
 
 void TFormGenMnu::ButtonStrPastClick() {
@@ -481,6 +483,7 @@ void TFormGenMnu::ButtonStrPastClick() {
 
 void TFormGenMnu::ButtonStrClearClick() {
     buffer_.clear();
+    modified_ = true;
 }
 
 void TFormGenMnu::HeaderClick(int column) {

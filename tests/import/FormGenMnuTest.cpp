@@ -127,7 +127,9 @@ TEST_F(FormGenMnuTest, ListEditedSortedSavedToDatabasesAndDeposit) {
     form.StringGridMnu->FocusCell(1, 1);
 
     // A row copied, a new row typed with markup and quotes, the copy pasted.
+    // The copy is a row operation: it alone makes leaving ask.
     form.ButtonStrCopyClick();
+    EXPECT_TRUE(form.Modified());
     form.ButtonStrInsClick();
     EXPECT_EQ(form.StringGridMnu->Row(), 2);
     EXPECT_EQ(form.StringGridMnu->Col(), 0); // the new row's code
@@ -199,6 +201,10 @@ TEST_F(FormGenMnuTest, ListEditedSortedSavedToDatabasesAndDeposit) {
     EXPECT_EQ(msgbox::shown().last().text,
               QStringLiteral("Справочник kafv.mnu: Сохранено в папке DEPOSIT."));
     EXPECT_EQ(joined(serverFile("", "kafv.mnu")), QStringLiteral("ИС|Информационные системы"));
+    // Clearing the row buffer is a row operation too: leaving would ask.
+    EXPECT_FALSE(form.Modified());
+    form.ButtonStrClearClick();
+    EXPECT_TRUE(form.Modified());
 
     // A list longer than the grid: the key field opens, and after a sort it
     // finds the row.
