@@ -19,6 +19,7 @@ TLoopSpeedButtonEx::TLoopSpeedButtonEx(QWidget *parent)
 void TLoopSpeedButtonEx::mousePressEvent(QMouseEvent *event) {
     QToolButton::mousePressEvent(event);
     downByMouse_ = isDown();
+    pressButton_ = event->button();
     if (isEnabled()) {
         timer_->setInterval(kFirstDelayMs);
         timer_->start();
@@ -30,7 +31,7 @@ void TLoopSpeedButtonEx::mousePressEvent(QMouseEvent *event) {
 }
 
 bool TLoopSpeedButtonEx::pressHeld() const {
-    return timer_->isActive() && (QGuiApplication::mouseButtons() & Qt::LeftButton);
+    return timer_->isActive() && (QGuiApplication::mouseButtons() & pressButton_);
 }
 
 void TLoopSpeedButtonEx::TimerTimer() {

@@ -26,4 +26,6 @@ private:
     // The held press is on the button, as the mouse left it: disabling the
     // window clears the button's down state, not this.
     bool downByMouse_ = false;
+    // The mouse button whose press started the repeat (any button repeats).
+    Qt::MouseButton pressButton_ = Qt::LeftButton;
 };
