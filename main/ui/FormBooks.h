@@ -572,6 +572,7 @@ private:
     // position per row, disabled when every row is in view.
     void showProvisionScrollBar();
     void releaseProvisionView();
+    void restoreLinkColumns();
     // Lays the provision header out over the table's columns as they are now:
     // the computed table's description, autumn and spring, or the current
     // values' one section.

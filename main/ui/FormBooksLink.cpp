@@ -132,10 +132,16 @@ void TFormBooks::StrG1SelectCell(TMyAdvStringGrid *sender, int /*column*/, int r
                     grid->SetObject(c, r, 0);
             }
     }
+    // A provision view shown is released by the new selection: the refill
+    // fills the link table's own columns.
+    const bool viewShown = (ToolButtonKum->isVisible() && ToolButtonKum->isChecked()) ||
+                           (ToolButton693->isVisible() && ToolButton693->isChecked());
     if (ToolButtonKum->isVisible())
         ToolButtonKum->setChecked(false);
     if (ToolButton693->isVisible())
         ToolButton693->setChecked(false);
+    if (viewShown)
+        restoreLinkColumns();
     LabelLinkTitDop->hide();
     const std::string link = DatabaseOfItem(ComboBoxLink->currentText());
     if (state_.DatabaseList.IndexOf(link) >= 0) {

@@ -172,6 +172,18 @@ TSetPrivateForm &TFormBooks::PrivateSettingsDialog() {
     return *ownSetPrivateForm_;
 }
 
+// The provision views lay their own columns over the link table's: its row
+// format and columns come back (the kept copy is dropped) and show their titles.
+void TFormBooks::restoreLinkColumns() {
+    if (savedLinkView_) {
+        state_.Views.LinkRowFormat = savedLinkRowFormat_;
+        state_.Views.LinkColumns = savedLinkColumns_;
+        savedLinkView_ = false;
+    }
+    if (!state_.Views.LinkColumns.empty())
+        showLinkColumns();
+}
+
 // The further databases' panel, the table's mode and the header back to the
 // link pane's brief list.
 void TFormBooks::releaseProvisionView() {
@@ -186,14 +198,7 @@ void TFormBooks::releaseProvisionView() {
     BranchDialog().SetItemIndex(0);
     link.ProvisionTable = false;
     state_.Views.LinkTableWorksheet = state_.Views.LinkTableSaved;
-    if (savedLinkView_) {
-        state_.Views.LinkRowFormat = savedLinkRowFormat_;
-        state_.Views.LinkColumns = savedLinkColumns_;
-        savedLinkView_ = false;
-    }
-    // The provision table laid its own columns over the link table's.
-    if (!state_.Views.LinkColumns.empty())
-        showLinkColumns();
+    restoreLinkColumns();
     LabelLinkTitDop->hide();
     LinkScrollBar->hide();
     BriefRecScrollBar->raise();

@@ -407,8 +407,9 @@ TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
     EXPECT_EQ(form_->HeaderKKO->height(), 0);
 }
 
-// A provision table lays its own columns over the link table; released, the
-// link table shows its own columns and titles again.
+// A provision table lays its own columns over the link table; released by
+// its button or by a new selection in the search pane, the link table shows
+// its own columns, titles and rows again.
 TEST_F(ProvisionWindow, ReleasedProvisionViewsGiveTheLinkTableItsColumnsBack) {
     data_.writeFile("databases/KVCAT/Books.wss", "2\nA\nЗаглавие\n0\n\n0\n\n\n\n\nv200^A\n"
                                                  "B\nВид\n0\n\n0\n\n\n\n\nv900\n");
@@ -431,16 +432,30 @@ TEST_F(ProvisionWindow, ReleasedProvisionViewsGiveTheLinkTableItsColumnsBack) {
          [this] { form_->ToolButton693->click(); }},
         {"computed table", [this] { compute(); }, [this] { form_->ToolButtonKum->click(); }},
     };
-    for (const auto &v : views) {
-        SCOPED_TRACE(v.view);
-        v.press();
-        ASSERT_NE(TitleRow(grid, 1), own);
-        v.release();
+    // Another term of the search pane and back, each refill waited for.
+    const auto selectAgain = [this] {
+        form_->StrG1->FocusCell(2, 2);
         ASSERT_TRUE(linkRefillEnded());
-        ASSERT_TRUE(grid->isVisible());
-        EXPECT_EQ(TitleRow(grid, 1), own);
-        EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("Учебник таблицы"));
-    }
+        form_->StrG1->FocusCell(2, 1);
+    };
+    for (const auto &v : views)
+        for (const bool bySelection : {false, true}) {
+            SCOPED_TRACE(std::string(v.view) + (bySelection ? ", new selection" : ", button"));
+            v.press();
+            ASSERT_NE(TitleRow(grid, 1), own);
+            if (bySelection)
+                selectAgain();
+            else
+                v.release();
+            ASSERT_TRUE(linkRefillEnded());
+            EXPECT_FALSE(form_->ToolButtonKum->isChecked());
+            EXPECT_FALSE(form_->ToolButton693->isChecked());
+            ASSERT_TRUE(grid->isVisible());
+            EXPECT_EQ(TitleRow(grid, 1), own);
+            // The item's own row format: the title and an empty kind.
+            EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("Учебник таблицы"));
+            EXPECT_EQ(grid->Cells(2, 1), QString());
+        }
 }
 
 // A title click sorts the current values as it sorts any link table.
