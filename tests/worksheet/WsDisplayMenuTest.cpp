@@ -1090,6 +1090,57 @@ TEST(WsRecordBuffer, TheUserEditsTheTextsInTheirCells) {
     resetWsStateForTest();
 }
 
+// Esc after Delete marked gives the cell back its own text: the rebuilt grid's
+// current row carries another field's text than before, and Esc must not put
+// the deleted field's text into it.
+TEST(WsRecordBuffer, EscAfterDeleteMarkedKeepsTheRowsOwnText) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 100, -1, "a");
+    AddField(record, 200, -1, "b");
+    AddField(record, 300, -1, "c");
+    TRecBufForm buffer;
+    buffer.LoadFromRecord(record);
+    buffer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&buffer));
+    TMyAdvStringGrid *grid = buffer.RecBufStringGrid;
+    // A click lands on whatever is under the mouse: the open editor of a cell
+    // takes it, as for the user.
+    const auto click = [grid](int column, int row) {
+        const QPoint at = grid->CellRect(column, row).center();
+        QWidget *target = grid->viewport()->childAt(at);
+        if (!target)
+            target = grid->viewport();
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(grid->viewport(), at));
+    };
+
+    click(2, 2);
+    click(1, 1);
+    ASSERT_TRUE(buffer.DelSelBitBtn->isEnabled());
+    QTest::mouseClick(buffer.DelSelBitBtn, Qt::LeftButton);
+    ASSERT_EQ(grid->Cells(2, 1), QStringLiteral("b"));
+
+    click(2, 1);
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(grid->currentRow(), 1);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("b"));
+
+    // Esc typed in the grid itself gives the same text back.
+    grid->SetCellText(2, 1, QStringLiteral("x"));
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("b"));
+
+    TStringList target;
+    InitNewRecord(target);
+    buffer.InsertIntoRecord(target);
+    ASSERT_EQ(GetFieldCount(target), 2);
+    EXPECT_EQ(GetFieldValue(target, 1, ""), "b");
+    EXPECT_EQ(GetFieldValue(target, 2, ""), "c");
+}
+
 TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
     TStringList record;
     InitNewRecord(record);

@@ -190,6 +190,9 @@ void TRecBufForm::RefillBufferGrid() {
         grid->SetCellText(2, i + 1, utf8ToWide(fields_[i]));
         grid->SetCellText(3, i + 1, QString());
     }
+    // The current row now holds another field (or none): Esc brings back the
+    // text it holds now, not the one remembered from before the rebuild.
+    remembered_ = grid->Row() >= 1 ? grid->Cells(2, grid->Row()) : QString();
     updateButtons();
 }
 
