@@ -246,11 +246,14 @@ bool takesInterfaceFont(QWidget *control) {
         return control->font().family() != QLatin1String("Wingdings");
     // A plain widget holding controls stands for a panel. Check boxes and radio
     // buttons take the face too: the forms have no font of their own for them
-    // to keep, and one window shows one face.
+    // to keep, and one window shows one face. A page control and its tab bar
+    // take it so that the tab captions match the pages: a page control placed
+    // straight on a window has no parent to pass the face down.
     return qobject_cast<QLabel *>(control) || qobject_cast<QLineEdit *>(control) ||
            qobject_cast<QComboBox *>(control) || qobject_cast<QFrame *>(control) ||
            qobject_cast<QGroupBox *>(control) || qobject_cast<QCheckBox *>(control) ||
-           qobject_cast<QRadioButton *>(control) ||
+           qobject_cast<QRadioButton *>(control) || qobject_cast<QTabWidget *>(control) ||
+           qobject_cast<QTabBar *>(control) ||
            control->metaObject() == &QWidget::staticMetaObject;
 }
 

@@ -89,6 +89,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -123,12 +125,14 @@ struct WindowFonts {
 };
 
 // The controls that show the face: labels, buttons, check boxes and radio
-// buttons, edits, combo boxes, frames (grids, lists, trees, memos, panels) and
-// group boxes, leaving out those of the windows the window holds.
+// buttons, edits, combo boxes, frames (grids, lists, trees, memos, panels),
+// group boxes and the tabs of page controls, leaving out those of the windows
+// the window holds.
 bool takesFace(const QWidget *w) {
     return qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w) ||
            qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
-           qobject_cast<const QFrame *>(w) || qobject_cast<const QGroupBox *>(w);
+           qobject_cast<const QFrame *>(w) || qobject_cast<const QGroupBox *>(w) ||
+           qobject_cast<const QTabWidget *>(w) || qobject_cast<const QTabBar *>(w);
 }
 
 void collectTextControls(QWidget *parent, QList<QWidget *> &out) {
