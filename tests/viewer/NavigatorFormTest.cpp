@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -505,6 +506,28 @@ TEST_F(NavigatorForm, StatusIconAndHistoryHintsSayWhatIsCut) {
     EXPECT_EQ(hintOver(0), u"Каталог учебной литературы");
     EXPECT_EQ(hintOver(1), QString()) << list->item(1)->text().toStdString();
     EXPECT_TRUE(list->item(0)->toolTip().isEmpty());
+}
+
+// A left double click on the tool bar deletes the work folder's cache files;
+// a right or middle one deletes nothing.
+TEST_F(NavigatorForm, OnlyALeftDoubleClickOnTheToolBarCleansTheCache) {
+    const QString cached = work_.filePath(QStringLiteral("@KVORN_10_KVCAT_logo.gif"));
+    QFile file(cached);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QToolBar *bar = form_->ToolBar1;
+    const QPoint at(bar->width() - 2, bar->height() / 2);
+    const auto doubleClick = [&](Qt::MouseButton button) {
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, bar->mapToGlobal(at), button, button,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &event);
+    };
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        doubleClick(button);
+        EXPECT_TRUE(QFile::exists(cached)) << button;
+    }
+    doubleClick(Qt::LeftButton);
+    EXPECT_FALSE(QFile::exists(cached));
 }
 
 // The history opens an entry chosen with the keys as it opens a clicked one;

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -344,7 +345,10 @@ void TWebNavigatorForm::clearStackAndHistory() {
 }
 
 bool TWebNavigatorForm::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == ToolBar1 && event->type() == QEvent::MouseButtonDblClick)
+    // Only the left button's double click on the bar cleans the cache; the
+    // other buttons' double clicks delete nothing.
+    if (watched == ToolBar1 && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         ToolBar1DblClick();
     return QDialog::eventFilter(watched, event);
 }
