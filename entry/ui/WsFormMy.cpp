@@ -638,9 +638,25 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
-    // The button of the press the grid reports next.
-    if (watched == WSDefaultStringGrid->viewport() && event->type() == QEvent::MouseButtonPress)
-        pressedButton_ = static_cast<QMouseEvent *>(event)->button();
+    if (watched == WSDefaultStringGrid->viewport() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseButtonRelease)) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // Cells are selected with the left button only: the grid never sees
+        // another button's press, double click or release on a cell, so the
+        // current row and its editor stay where they are.
+        if (mouse->button() != Qt::LeftButton) {
+            int column = -1, row = -1;
+            const QPoint at = mouse->position().toPoint();
+            WSDefaultStringGrid->MouseToCell(at.x(), at.y(), column, row);
+            if (row >= 0 && column >= 0)
+                return true;
+        }
+        // The button of the press the grid reports next.
+        if (event->type() == QEvent::MouseButtonPress)
+            pressedButton_ = mouse->button();
+    }
     // A lent grid gets its editor once the window that borrowed it shows.
     if (watched == PanelForGrid && event->type() == QEvent::Show &&
         PanelForGrid->parentWidget() != this) {

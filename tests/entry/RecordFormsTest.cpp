@@ -256,6 +256,40 @@ TEST_F(RecordForms, TheOnePageDialogsTitleClickKeepsTheValueCellAndItsEditor) {
     EXPECT_EQ(occurrences(record_, 20), std::vector<std::string>{"bc"});
 }
 
+// Cells are selected with the left button only: a right or middle press or
+// double click on another row's value cell leaves the current row and its
+// editor where they are.
+TEST_F(RecordForms, TheOnePageDialogsRowMovesOnlyOnALeftPress) {
+    TStringList ws = onePageWorksheet({"10", "Автор",    "0", "0", "0", "", "", "", "", "", //
+                                       "20", "Заглавие", "0", "0", "0", "", "", "", "", ""});
+    AddField(record_, 10, -1, "a");
+    AddField(record_, 20, -1, "b");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 3 && form.WsVarEdit->isVisible(); },
+        [&] {
+            ASSERT_EQ(grid->Row(), 1);
+            const QRect editorAt = form.WsVarEdit->geometry();
+            const QModelIndex value = grid->model()->index(2, 2);
+            const QPoint at = grid->visualRect(value).center();
+            for (const Qt::MouseButton button : kNotLeftButtons) {
+                QTest::mouseClick(grid->viewport(), button, {}, at);
+                DoubleClickItem(grid, value, button);
+                EXPECT_EQ(grid->Row(), 1) << button;
+                EXPECT_EQ(form.WsVarEdit->geometry(), editorAt) << button;
+                EXPECT_TRUE(form.WsVarEdit->isVisible()) << button;
+            }
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+            EXPECT_EQ(grid->Row(), 2);
+            EXPECT_NE(form.WsVarEdit->geometry(), editorAt);
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+}
+
 // A page of more rows than the dialog shows scrolls below its title row, which
 // stays; the value editor goes down with the current row and never covers it.
 TEST_F(RecordForms, TheOnePageDialogScrolledDownKeepsItsTitleRow) {
