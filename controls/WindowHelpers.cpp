@@ -80,6 +80,13 @@ void PasteClipboardToRichEdit(QTextEdit *edit) {
         edit->setPlainText(encoded);
 }
 
+bool IsTypedCharacter(const QString &text) {
+    // The first code point, so that a character beyond the basic plane (two
+    // UTF-16 units) counts too.
+    const QList<uint> codes = text.toUcs4();
+    return !codes.isEmpty() && QChar::isPrint(static_cast<char32_t>(codes.front()));
+}
+
 void PasteClipboardToLineEdit(QLineEdit *edit) {
     if (!edit || edit->isReadOnly())
         return;

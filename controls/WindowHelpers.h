@@ -48,6 +48,12 @@ QString PastedPictureFileName();
 // cut value would be written back after any change.
 void LiftLineEditLimit(QLineEdit *edit);
 
+// True when a key's text starts with a character typed into an edit: a
+// printable one. Editing keys carry control characters as their text (Delete
+// gives "\x7f" on X11, Backspace "\b", Tab, Enter and Esc theirs), and the
+// cell editors leave those keys to the edit.
+bool IsTypedCharacter(const QString &text);
+
 // Writes the text of the view's open cell editor into its cell and closes
 // the editor, as leaving the cell would: a command that reads the cells (a
 // tool button, which takes no focus) sees what the user typed.

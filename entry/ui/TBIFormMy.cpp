@@ -772,8 +772,7 @@ bool TTBIFormMy::eventFilter(QObject *watched, QEvent *event) {
         // A typed character on a protected column opens the column's tool
         // (a mask that only [Main] AdvEntry protects takes it).
         const QString text = key->text();
-        if (!text.isEmpty() && text[0].unicode() >= 32 &&
-            typingRefused(TBIStringGrid->Col(), watched == TBIVarMask)) {
+        if (IsTypedCharacter(text) && typingRefused(TBIStringGrid->Col(), watched == TBIVarMask)) {
             if (TBIVarBitBtn->isVisible())
                 TBIVarBitBtn->click();
             return true;

@@ -670,7 +670,7 @@ bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
         // A typed character on a protected row opens the row's tool instead.
         const QString text = key->text();
         const int row = WSDefaultStringGrid->Row();
-        if (watched == WsVarEdit && !text.isEmpty() && text[0].unicode() >= 32 && row >= 1 &&
+        if (watched == WsVarEdit && IsTypedCharacter(text) && row >= 1 &&
             !WsVarEdit->isReadOnly()) {
             if (rowProtected(row)) {
                 if (WSVarBitBtn1->isVisible())

@@ -959,7 +959,7 @@ bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
         // A character typed in a cell of a menu or a dictionary opens the prompt.
         const QString text = key->text();
         const int column = TBIStringGrid->Col();
-        if (watched == TBIVarEdit && !text.isEmpty() && text[0].unicode() >= 32 &&
+        if (watched == TBIVarEdit && IsTypedCharacter(text) &&
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && promptCell(column) &&
             !cellProtected(column))
             NewAdvTimer->start();

@@ -194,6 +194,71 @@ TEST_F(RecordForms, TheOnePageDialogAddsOccurrencesAndOpensTheSubfieldEditorOnTy
     WSSFormMy = nullptr;
 }
 
+// Delete is an editing key, no typed character, although X11 gives it the
+// text "\x7f": on a protected row it deletes and clicks no tool, and in an
+// empty mode-5 row it opens no subfield editor. A printable character still
+// counts as typed on both rows.
+TEST_F(RecordForms, TheOnePageDialogLeavesDeleteToTheEditor) {
+    putWorksheet("Sub.wss", {{"A", "Часть", "0"}});
+    TWSSFormMy subfields;
+    WSSFormMy = &subfields;
+    // Field 10 is protected (its mode entry's object), field 20 is not; both
+    // are structured (mode 5).
+    TStringList ws =
+        onePageWorksheet({"10", "Защищено", "0", "0", "5", "Sub.wss", "", "", "", "", //
+                          "20", "Части",    "0", "0", "5", "Sub.wss", "", "", "", ""});
+    ws.PutObject(2 + 4, 1);
+    AddField(record_, 10, -1, "^Aabc");
+    TStringList pane;
+    TWsFormMy form;
+    setUpOnePage(form, ws, pane);
+    TMyAdvStringGrid *grid = form.WSDefaultStringGrid;
+    int toolClicks = 0, subfieldsOpened = 0;
+    QObject::connect(form.WSVarBitBtn1, &QAbstractButton::clicked, [&] { ++toolClicks; });
+    // The subfield editor a typed character opens is closed at once.
+    QTimer guard;
+    guard.setInterval(10);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (subfields.isVisible()) {
+            ++subfieldsOpened;
+            subfields.reject();
+        }
+    });
+    const struct {
+        int row;
+        Qt::Key key;
+        const char *text, *after;
+        int clicks;
+    } cases[] = {{1, Qt::Key_Delete, "\x7f", "Aabc", 0},
+                 {1, Qt::Key_X, "x", "Aabc", 1},
+                 {2, Qt::Key_Delete, "\x7f", "", 0},
+                 {2, Qt::Key_Q, "q", "", 1}};
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 3; },
+        [&] {
+            guard.start();
+            for (const auto &c : cases) {
+                SCOPED_TRACE(std::to_string(c.row) + " " + c.after);
+                toolClicks = subfieldsOpened = 0;
+                grid->FocusCell(2, c.row);
+                ASSERT_TRUE(form.WsVarEdit->isVisible());
+                ASSERT_TRUE(form.WSVarBitBtn1->isVisible());
+                form.WsVarEdit->setCursorPosition(0);
+                QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier,
+                                QString::fromLatin1(c.text));
+                QApplication::sendEvent(form.WsVarEdit, &press);
+                QApplication::processEvents();
+                EXPECT_EQ(toolClicks, c.clicks);
+                EXPECT_EQ(subfieldsOpened, c.clicks);
+                EXPECT_EQ(form.WsVarEdit->text(), QString::fromUtf8(c.after));
+            }
+            guard.stop();
+            form.reject();
+        });
+    form.exec();
+    WSSFormMy = nullptr;
+}
+
 // The current row's name cell is drawn bold; on a further occurrence row,
 // whose name is empty, it shows "<...>", and the cell's text stays empty.
 TEST_F(RecordForms, TheOnePageDialogMarksTheNameCellOfTheCurrentRow) {

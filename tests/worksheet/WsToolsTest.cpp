@@ -616,6 +616,37 @@ TEST_F(WsToolsTest, ACharacterOnAProtectedLineOpensItsToolInstead) {
     }
 }
 
+// A character typed into the empty value edit of a structured line opens the
+// subfield editor, which types it into its first row. Delete, to which X11
+// gives the text "\x7f", is an editing key and opens nothing.
+TEST_F(WsToolsTest, OnlyAPrintableCharacterInAnEmptyStructuredLineOpensTheSubfieldEditor) {
+    int opened = 0, pendingKey = 0;
+    RegisterPicker(TPickerKind::SubfieldEditor, [&](TPickerCall &call, QWidget *) {
+        ++opened;
+        pendingKey = call.PendingKey;
+        return 2;
+    });
+    TStringList record;
+    InitNewRecord(record);
+    const struct {
+        Qt::Key key;
+        const char *text;
+        int opened, pendingKey;
+    } cases[] = {{Qt::Key_Delete, "\x7f", 0, 0}, {Qt::Key_Q, "q", 1, 'q'}};
+    edit(record, [&] {
+        ASSERT_TRUE(goTo(QStringLiteral("Структура с проверкой")));
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.pendingKey);
+            opened = pendingKey = 0;
+            ASSERT_TRUE(WSForm->WSVarEdit->text().isEmpty());
+            QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+            QApplication::sendEvent(WSForm->WSVarEdit, &press);
+            EXPECT_EQ(opened, c.opened);
+            EXPECT_EQ(pendingKey, c.pendingKey);
+        }
+    });
+}
+
 TEST_F(WsToolsTest, BarcodeAndMenuOfMenusKeysInsertAtTheCaret) {
     TStringList record;
     InitNewRecord(record);

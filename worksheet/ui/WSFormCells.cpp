@@ -653,8 +653,7 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     // edit's: a radio button keeps its own Space, as it keeps its clicks.
     const bool onRadioButton = std::find(radio_.buttons.begin(), radio_.buttons.end(),
                                          QApplication::focusWidget()) != radio_.buttons.end();
-    if (prot && !onRadioButton && !event->text().isEmpty() && event->text()[0].unicode() >= 32 &&
-        !ctrl) {
+    if (prot && !onRadioButton && IsTypedCharacter(event->text()) && !ctrl) {
         const int line = currentLine();
         if (!TypedCharacterRefused(line >= 0 && WsState().Worksheet.Protected(line),
                                    WSVarMask->isVisible()))

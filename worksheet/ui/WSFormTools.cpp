@@ -493,7 +493,7 @@ bool TWSForm::toolKey(QKeyEvent *event) {
     // A character typed into the empty value edit of a structured field opens
     // the subfield editor, which types it into its first row.
     const QString text = event->text();
-    if (mode == 5 && !alt && text.size() == 1 && text[0].unicode() >= 32 &&
+    if (mode == 5 && !alt && text.size() == 1 && IsTypedCharacter(text) &&
         WSVarBitBtn1->isVisible() && WSVarEdit->isVisible() && WSVarEdit->text().isEmpty() &&
         !editorReadOnly() && !lineProtected()) {
         pendingSubfieldKey_ = text[0].unicode();
@@ -501,8 +501,8 @@ bool TWSForm::toolKey(QKeyEvent *event) {
         pendingSubfieldKey_ = 0;
         return true;
     }
-    if (promptLine && !lineProtected() && WSVarEdit->isVisible() && !text.isEmpty() &&
-        text[0].unicode() >= 32 && !(event->modifiers() & Qt::ControlModifier))
+    if (promptLine && !lineProtected() && WSVarEdit->isVisible() && IsTypedCharacter(text) &&
+        !(event->modifiers() & Qt::ControlModifier))
         NewAdvTimer->start();
     return false;
 }

@@ -1064,7 +1064,7 @@ bool TWSSForm::eventFilter(QObject *watched, QEvent *event) {
         // A character typed in a row of a menu or a dictionary opens the prompt.
         const QString text = key->text();
         const int row = CurrentRow();
-        if (watched == WSSVarEdit && !text.isEmpty() && text[0].unicode() >= 32 &&
+        if (watched == WSSVarEdit && IsTypedCharacter(text) &&
             !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && promptRow(row) &&
             !rowProtected(row))
             NewAdvTimer->start();
