@@ -1,6 +1,7 @@
 // The curriculum window over the test server's curriculum: its pages, trees,
 // counts, reference lists and a command that asks for parameters.
 #include "CurriculumFixture.h"
+#include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
@@ -564,40 +565,20 @@ TEST_F(FormForTreeTest, CommandsDoNothingWhileARequestRuns) {
         heading_.clear();
         viewer.calls = 0;
         const std::string before = window();
-        TestPeer peer;
-        peer.push([](const PeerRequest &r) {
-            PeerReply reply = goodReply(r);
-            reply.delayMs = 600;
-            return reply;
-        });
-        WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
-        bool running = false, enabled = false;
-        QTimer::singleShot(20, form_.get(), [&] {
-            running = WaitForm->RequestRunning();
-            enabled = form_->isEnabled();
-            c.run();
-            running = running && WaitForm->RequestRunning();
-        });
-        // A modal window the command opened is counted and closed, so that
-        // the request beneath it can end.
-        int modals = 0;
-        QTimer closer;
-        closer.setInterval(20);
-        QObject::connect(&closer, &QTimer::timeout, [&modals] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                ++modals;
-                modal->close();
-            }
-        });
-        closer.start();
-        TStringList answer;
-        EXPECT_EQ(RequestNoOperation(answer), 1);
-        closer.stop();
-        WaitForm->SetServerAddress("127.0.0.1", server_.portText(), "K");
-        EXPECT_TRUE(running);
+        bool enabled = false, stillRunning = false;
+        const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
+            600, 20,
+            [&] {
+                enabled = form_->isEnabled();
+                c.run();
+                stillRunning = WaitForm->RequestRunning();
+            },
+            server_.portText());
+        EXPECT_EQ(waited.answer, 1);
+        EXPECT_TRUE(waited.running && stillRunning);
         EXPECT_TRUE(enabled) << "the window takes the clicks";
-        EXPECT_EQ(peer.requests().size(), 1);
-        EXPECT_EQ(modals, 0);
+        EXPECT_EQ(waited.peerRequests, 1);
+        EXPECT_EQ(waited.modals, 0);
         EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
         EXPECT_TRUE(forms_.worksheets.empty()) << forms_.worksheets.front();
         EXPECT_TRUE(heading_.isEmpty()) << heading_.toStdString();

@@ -8,9 +8,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "format/Formatter.h"
-#include "server/Commands.h"
 #include "server/ServerFiles.h"
-#include "tests/server/TestPeer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -189,26 +187,12 @@ void MainWindowTest::onNextDialog(std::function<void(QWidget *)> action) {
     timer->start();
 }
 
-MainWindowTest::TWhileWaiting
+TAnotherRequestRun
 MainWindowTest::runWhileAnotherRequestWaits(int afterMs, const std::function<void()> &action) {
-    TWhileWaiting result;
-    TestPeer peer;
-    peer.push([](const PeerRequest &r) {
-        PeerReply reply = goodReply(r);
-        reply.delayMs = 300;
-        return reply;
-    });
-    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
-    QObject context;
-    QTimer::singleShot(afterMs, &context, [&] {
-        result.running = WaitForm->RequestRunning();
-        action();
-    });
-    TStringList answer;
-    EXPECT_EQ(RequestNoOperation(answer), 1);
-    WaitForm->SetServerAddress("127.0.0.1", server_->portText(), "K");
-    result.peerRequests = static_cast<int>(peer.requests().size());
-    return result;
+    const TAnotherRequestRun run =
+        RunWhileAnotherRequestWaits(300, afterMs, action, server_->portText());
+    EXPECT_EQ(run.answer, 1);
+    return run;
 }
 
 QStringList MainWindowTest::loggedRequests(const QString &command) const {

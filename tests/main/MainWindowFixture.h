@@ -10,6 +10,7 @@
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/AnotherRequest.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -51,14 +52,10 @@ protected:
     // Runs the action on the next modal dialog once it is shown.
     void onNextDialog(std::function<void(QWidget *)> action);
     // Runs `action` `afterMs` into a request of another window that waits
-    // 300 ms for a slow peer, then points the request window back at the test
-    // server: how many requests reached the peer (1: only the waiting one)
-    // and whether the request was running when `action` ran.
-    struct TWhileWaiting {
-        int peerRequests = 0;
-        bool running = false;
-    };
-    TWhileWaiting runWhileAnotherRequestWaits(int afterMs, const std::function<void()> &action);
+    // 300 ms for a slow peer (tests/support/AnotherRequest.h), then points
+    // the request window back at the test server.
+    TAnotherRequestRun runWhileAnotherRequestWaits(int afterMs,
+                                                   const std::function<void()> &action);
     // Set before start: the link pane starts on the university database and
     // shows its contingents as a table of one column, field 68, whose mask
     // condition format is `condition`; the window is not scaled.

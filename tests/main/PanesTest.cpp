@@ -155,7 +155,7 @@ TEST_F(PanesTest, AKeyTypedWhileARequestRunsIsSearchedAfterIt) {
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
     f.FindKeyEditTimer->setInterval(20);
-    const TWhileWaiting waited = runWhileAnotherRequestWaits(
+    const TAnotherRequestRun waited = runWhileAnotherRequestWaits(
         10, [&f] { f.FindKeyEdit->setText(QStringLiteral("ТЕОРИЯ")); });
     // The key's timer fired during the request and searched nothing.
     EXPECT_EQ(waited.peerRequests, 1);

@@ -744,22 +744,9 @@ TEST_F(ServiceMenu, GuardedCommandsDoNothingWhileARequestRuns) {
         state.Link.BriefMarkedMfns.Add(5);
         state.Views.RecordSourceKind = 7;
         viewer.calls = 0;
-        // A modal window the command opened is counted and closed, so that
-        // the request beneath it can end.
-        int modals = 0;
-        QTimer closer;
-        closer.setInterval(20);
-        QObject::connect(&closer, &QTimer::timeout, [&modals] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                ++modals;
-                modal->close();
-            }
-        });
-        closer.start();
-        const TWhileWaiting waited = runWhileAnotherRequestWaits(10, run);
-        closer.stop();
+        const TAnotherRequestRun waited = runWhileAnotherRequestWaits(10, run);
         EXPECT_TRUE(waited.running);
-        EXPECT_EQ(modals, 0);
+        EXPECT_EQ(waited.modals, 0);
         EXPECT_EQ(waited.peerRequests, 1);
         EXPECT_TRUE(msgbox::shown().isEmpty());
         EXPECT_EQ(state.ActivePane, kLinkPane);

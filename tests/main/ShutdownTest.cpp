@@ -65,7 +65,7 @@ TEST_F(ShutdownTest, ClosingIsRefusedWhileARequestRuns) {
     start();
     ASSERT_TRUE(form_->Started());
     // A request to a slow peer runs while the user closes the window.
-    const TWhileWaiting waited = runWhileAnotherRequestWaits(50, [this] { form_->close(); });
+    const TAnotherRequestRun waited = runWhileAnotherRequestWaits(50, [this] { form_->close(); });
     EXPECT_TRUE(form_->isVisible());
     // Neither "8" nor "B" went out; the lines wait in the list for the next attempt.
     EXPECT_EQ(waited.peerRequests, 1);

@@ -414,7 +414,7 @@ TEST_F(TableViewWindow, OnlyAChangeOfViewRunsIt) {
 
     // While a request of another window runs, a change of view does nothing
     // and the view shown stays chosen.
-    const TWhileWaiting waited =
+    const TAnotherRequestRun waited =
         runWhileAnotherRequestWaits(10, [&] { view.RadioGroup1Item0->click(); });
     EXPECT_TRUE(waited.running);
     EXPECT_TRUE(view.RadioGroup1Item1->isChecked());

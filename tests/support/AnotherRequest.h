@@ -1,0 +1,61 @@
+// A request of another window waiting for a slow peer while a command runs:
+// the tests that show a command does nothing while a request runs share it.
+#pragma once
+
+#include "server/Commands.h"
+#include "server/WaitForm.h"
+#include "tests/server/TestPeer.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+struct TAnotherRequestRun {
+    // The waiting request's result (1: it ended well).
+    int answer = 0;
+    // The requests the peer saw (1: only the waiting one).
+    int peerRequests = 0;
+    // Whether the request was running when the action ran.
+    bool running = false;
+    // The modal windows the action opened; each is closed at once, so that
+    // the request beneath it can end.
+    int modals = 0;
+};
+
+// Runs `action` `afterMs` into a request that waits `delayMs` for a slow
+// peer, then points the request window back at `port` on this machine.
+inline TAnotherRequestRun RunWhileAnotherRequestWaits(int delayMs, int afterMs,
+                                                      const std::function<void()> &action,
+                                                      const std::string &port) {
+    TAnotherRequestRun result;
+    TestPeer peer;
+    peer.push([delayMs](const PeerRequest &r) {
+        PeerReply reply = goodReply(r);
+        reply.delayMs = delayMs;
+        return reply;
+    });
+    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
+    QObject context;
+    QTimer::singleShot(afterMs, &context, [&] {
+        result.running = WaitForm->RequestRunning();
+        action();
+    });
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&result] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            ++result.modals;
+            modal->close();
+        }
+    });
+    closer.start();
+    TStringList answer;
+    result.answer = RequestNoOperation(answer);
+    closer.stop();
+    WaitForm->SetServerAddress("127.0.0.1", port, "K");
+    result.peerRequests = static_cast<int>(peer.requests().size());
+    return result;
+}
