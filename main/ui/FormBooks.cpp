@@ -13,6 +13,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "format/FormatBackends.h"
 #include "format/Formatter.h"
 #include "main/Shutdown.h"
@@ -232,7 +233,7 @@ bool choosingInput(const QEvent *event) {
 bool TFormBooks::eventFilter(QObject *watched, QEvent *event) {
     // A database or search type is not chosen while a request of another
     // window runs: the choice opens the pane's database and reads it anew.
-    if (choosingInput(event) && WaitForm && WaitForm->RequestRunning()) {
+    if (choosingInput(event) && IsRequestInProgressMy()) {
         for (QComboBox *combo : choiceBoxes())
             if (watched == combo)
                 return true;
@@ -279,7 +280,7 @@ void TFormBooks::PanelLeftResize() {
 
 void TFormBooks::N2Click() {
     // The About window holds the program while it is open.
-    if (!splash_ || (WaitForm && WaitForm->RequestRunning()))
+    if (!splash_ || IsRequestInProgressMy())
         return;
     splash_->AboutMode = 1;
     splash_->exec();

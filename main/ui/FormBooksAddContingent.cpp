@@ -9,6 +9,7 @@
 
 #include "common/Codecs.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "server/WaitForm.h"
 
 #include <QToolButton>
@@ -19,7 +20,7 @@ void TFormBooks::connectAddContingent() {
 
 void TFormBooks::ToolButtonAddClick() {
     // The records are read for the viewer one by one.
-    if (!subsystems_.Viewer || (WaitForm && WaitForm->RequestRunning()))
+    if (!subsystems_.Viewer || IsRequestInProgressMy())
         return;
     state_.CurrentPane = kRightPane;
     TPaneView view;

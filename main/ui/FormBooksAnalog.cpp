@@ -9,6 +9,7 @@
 #include "server/WaitForm.h"
 
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -26,7 +27,7 @@ void TFormBooks::createAnalogCommands() {
 
 void TFormBooks::ToolButtonAnalClick(QObject *sender) {
     // The analogue window reads the records it links as it opens.
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     const bool electronic = sender->objectName() != ToolButtonAnal->objectName();
     TAnalogPaneViews views;

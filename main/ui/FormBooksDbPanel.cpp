@@ -9,6 +9,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/Startup.h"
 #include "server/WaitForm.h"
 
@@ -113,7 +114,7 @@ void TFormBooks::createDatabasePanel() {
 // The panel and its buttons do nothing while a request of another window
 // runs: the choice refills the link pane, the cancel reopens its database.
 void TFormBooks::LoopSBdbnClick() {
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     // Below the combo, or above it when the panel would leave the window.
     const QPoint below = ComboBoxLink->mapTo(this, QPoint(0, ComboBoxLink->height()));
@@ -161,7 +162,7 @@ void TFormBooks::CntPanelResize() {
 }
 
 void TFormBooks::OKBitBtnClick() {
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     TLinkPaneState &link = state_.Link;
     link.DatabaseList.Clear();
@@ -193,7 +194,7 @@ void TFormBooks::OKBitBtnClick() {
 }
 
 void TFormBooks::BitBtnCancelClick() {
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     state_.Link.DatabaseList.Clear();
     for (int r = 1; r < MNUStringGrid->RowCount(); ++r)

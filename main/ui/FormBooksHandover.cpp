@@ -8,6 +8,7 @@
 #include "common/Codecs.h"
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/HandoverBatch.h"
 #include "main/PaneDatabase.h"
 #include "server/WaitForm.h"
@@ -99,7 +100,7 @@ TPaneView TFormBooks::ActivePaneView() const {
 
 void TFormBooks::ToolButtonCorrClick() {
     // Not even the database of a provision table's row is opened.
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     const TPaneView view = ActivePaneView();
     // A provision table over several databases hands over the records of its

@@ -8,6 +8,7 @@
 #include "common/Codecs.h"
 #include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/PaneDatabase.h"
 #include "provision/ui/FormReport.h"
 #include "server/WaitForm.h"
@@ -69,7 +70,7 @@ void TFormBooks::ShowReopenedPane(int pane) {
 
 void TFormBooks::MenuServReportClick() {
     // The report window holds the program while it is open.
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     if (!FormReport)
         return;
@@ -106,7 +107,7 @@ void TFormBooks::FormActivate() {
 }
 
 void TFormBooks::ToolButtonReportClick() {
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     if (FormReport && !FormReport->isVisible()) {
         const int height = state_.Settings.Int(Key("SaveFormReportHeight"));

@@ -15,6 +15,7 @@
 #include "common/MessageTable.h"
 #include "controls/DesktopHandler.h"
 #include "controls/FormLog.h"
+#include "controls/WindowHelpers.h"
 
 #include "main/ChosenRecords.h"
 #include "main/LinkFillers.h"
@@ -78,7 +79,7 @@ void TFormBooks::createServiceCommands() {
     // finish until it closed): while a request of another window runs none of
     // them opens.
     const auto open = [this](TServiceWindow *TSubsystems::*window) {
-        if (WaitForm && WaitForm->RequestRunning())
+        if (IsRequestInProgressMy())
             return;
         if (TServiceWindow *w = subsystems_.*window)
             w->Show();
@@ -117,7 +118,7 @@ void TFormBooks::createServiceCommands() {
 void TFormBooks::ToolButtonGlobMyClick() {
     // While a request of another window runs the job menu could not be read:
     // the command does nothing, and the search key field keeps its text.
-    if (!subsystems_.Batch || (WaitForm && WaitForm->RequestRunning()))
+    if (!subsystems_.Batch || IsRequestInProgressMy())
         return;
     const int pane = state_.ActivePane;
     state_.CurrentPane = pane;
@@ -154,7 +155,7 @@ void TFormBooks::ToolButtonGlobMyClick() {
 void TFormBooks::ToolButtonLinkClick() {
     // The linking window holds the program while it is open: while a request
     // of another window runs the command does nothing.
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     linkRecords(nullptr);
 }
@@ -187,7 +188,7 @@ void TFormBooks::linkRecords(const TStringList *edited) {
 
 void TFormBooks::ToolButtonDelLinkClick() {
     // The deletion reads its worksheet from the server as it opens.
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     if (subsystems_.DataDeletion)
         subsystems_.DataDeletion->Show();
@@ -271,7 +272,7 @@ void TFormBooks::showProvidedCommands() {
 }
 
 void TFormBooks::N1Click() {
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     const QString help = serviceHelpFileName();
     if (!QFileInfo::exists(help))
@@ -286,7 +287,7 @@ void TFormBooks::N1Click() {
 }
 
 void TFormBooks::ControlBarMainDblClick() {
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     // Records may have changed: the curriculum editor reads its lists and
     // trees again when next shown.
@@ -338,7 +339,7 @@ void TFormBooks::ControlBarMainDblClick() {
 
 void TFormBooks::ToolButtonLinkLikeThisClick() {
     // The search reads its format and worksheet from the server.
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     const int row = std::max(1, StrG1->Row());
     PanelForTopLink->hide();
@@ -364,7 +365,7 @@ void TFormBooks::ToolButtonLinkLikeThisClick() {
 // positions its dictionary there.
 void TFormBooks::ToolButtonFindEDLClick() {
     // A refused look-up would empty the transfer pane's key field.
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     if (!StrG1->isVisibleTo(PanelLeft) || !StrG2->isVisibleTo(PanelRight))
         return;
@@ -391,7 +392,7 @@ void TFormBooks::ToolButtonFindEDLClick() {
 void TFormBooks::ToolButtonLogClick() {
     // The log viewer reads the log as it opens and holds the program while
     // it is open.
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     if (state_.Settings.Text(Key("NameDbnLog")).empty()) {
         const std::string name = state_.Settings.Text(Key("LogFile"));
@@ -412,7 +413,7 @@ void TFormBooks::ToolButtonLogClick() {
 
 void TFormBooks::ToolButtonBufClick() {
     // The whole link table is read from the server for the view.
-    if (WaitForm && WaitForm->RequestRunning())
+    if (IsRequestInProgressMy())
         return;
     TFormShowTab &view = *FormShowTab;
     state_.CurrentPane = kLinkPane;

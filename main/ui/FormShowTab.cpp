@@ -10,11 +10,11 @@
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
 #include "main/Interrupt.h"
 #include "main/LinkFillers.h"
 #include "main/ui/GridAdapter.h"
-#include "server/WaitForm.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -135,7 +135,7 @@ TFormShowTab::TFormShowTab(TBooksState &state, QWidget *parent) : QDialog(parent
         connect(item, &QRadioButton::clicked, this, [this, item] {
             if (chosenWhenPressed_)
                 return;
-            if (WaitForm && WaitForm->RequestRunning()) {
+            if (IsRequestInProgressMy()) {
                 QRadioButton *before =
                     item == RadioGroup1Item0 ? RadioGroup1Item1 : RadioGroup1Item0;
                 before->setChecked(true);
