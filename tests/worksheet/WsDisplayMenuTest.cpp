@@ -566,6 +566,7 @@ TEST_F(WsWindowTest, ARightClickOnALinkFollowsItAndOpensTheDisplayMenu) {
     AddField(record, 200, -1, "Новая");
     QString shownByLink;
     bool menu = false;
+    QPoint menuAt, pointer;
     edit(record, "DLINK", [&] {
         TTntRichEditLink *display = WSForm->DisplayRichEdit;
         ASSERT_TRUE(richShows(QStringLiteral("См. "))) << display->toPlainText().toStdString();
@@ -580,11 +581,15 @@ TEST_F(WsWindowTest, ARightClickOnALinkFollowsItAndOpensTheDisplayMenu) {
         shownByLink = display->toPlainText();
         menu = QTest::qWaitFor(
             [] { return QApplication::activePopupWidget() == WSForm->DisplayPopupMenu; }, 5000);
+        // The menu opens at the pointer.
+        menuAt = WSForm->DisplayPopupMenu->pos();
+        pointer = WSForm->mapToGlobal(point);
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
     });
     EXPECT_TRUE(shownByLink.startsWith(u"Найдено: ")) << shownByLink.toStdString();
     EXPECT_TRUE(menu);
+    EXPECT_EQ(menuAt, pointer);
 }
 
 TEST_F(WsWindowTest, HtmlOutputAndServerFilesGoToTheBrowser) {

@@ -150,7 +150,8 @@ void TWSForm::buildDisplay() {
     connect(DisplayFormatMenuItem, &QAction::triggered, this, &TWSForm::DisplayFormatMenuItemClick);
     connect(DisplayCopyMenuItem, &QAction::triggered, this, &TWSForm::DisplayCopyMenuItemClick);
     connect(DisplayRichEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        DisplayPopupMenu->popup(DisplayRichEdit->mapToGlobal(at));
+        // The position is the viewport's, as in every scroll area.
+        DisplayPopupMenu->popup(DisplayRichEdit->viewport()->mapToGlobal(at));
     });
 
     connect(FormatComboBox, &QComboBox::activated, this, [this](int) { FormatComboBoxChange(); });
