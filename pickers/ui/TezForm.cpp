@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/ServerValues.h"
+#include "common/SortHelpers.h"
 #include "controls/ComboListPick.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftDoubleClick.h"
@@ -451,15 +452,19 @@ bool TTezForm::ExpandNode(QTreeWidgetItem *node) {
         new QTreeWidgetItem(child, QStringList(kTezPlaceholder));
         children.append(child);
     }
-    // The rest of the tree is sorted already: only the branch read needs it.
+    // The rest of the tree is sorted already: only the level read needs it,
+    // in the alphabet's order (Ё right after Е), and it is added in that order
+    // to a node that has no other children (or to the emptied tree).
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+                         return compareAlphabetically(a->text(0), b->text(0)) < 0;
+                     });
     if (node) {
         node->addChildren(children);
         if (node->childCount() == 0)
             node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
-        node->sortChildren(0, Qt::AscendingOrder);
     } else {
         TezTreeView->addTopLevelItems(children);
-        TezTreeView->sortItems(0, Qt::AscendingOrder);
     }
     if (node)
         TezTreeView->setCurrentItem(node);
@@ -569,12 +574,14 @@ void TTezForm::KeyEditChange() {
             FragStringGrid->FocusCell(2, found);
         return;
     }
+    // The tree's levels are in the alphabet's order: the key is compared in it.
+    const QString treeKey = QString::fromStdString(key);
     QTreeWidgetItem *current = TezTreeView->currentItem();
     QTreeWidgetItem *parent = current ? current->parent() : nullptr;
     const int count = parent ? parent->childCount() : TezTreeView->topLevelItemCount();
     for (int i = 0; i < count; ++i) {
         QTreeWidgetItem *node = parent ? parent->child(i) : TezTreeView->topLevelItem(i);
-        if (node->text(0).toUpper().toStdString().substr(0, key.size()) >= key) {
+        if (compareAlphabetically(node->text(0).toUpper().left(treeKey.size()), treeKey) >= 0) {
             TezTreeView->setCurrentItem(node);
             return;
         }

@@ -6,6 +6,7 @@
 #include "pickers/PickerLists.h"
 #include "pickers/ui/TezForm.h"
 #include "pickers/ui/ValuePickers.h"
+#include "server/Commands.h"
 #include "tests/pickers/PickerFixture.h"
 #include "tests/support/TitleRowLook.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -287,6 +288,53 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Thesaurus, call, nullptr), 1);
     EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"^aИНФОРМАТИКА"});
+}
+
+// Each level of the tree is in the alphabet's order, Ё right after Е (not
+// before А, as by character code), and the key edit finds a node of the level
+// in that order.
+TEST_F(ThesaurusPicker, TheTreesLevelsAreInTheAlphabetsOrder) {
+    std::vector<int> written;
+    for (const char *term : {"ЁМКОСТИ РЫНКА", "ЕСТЕСТВЕННАЯ МОНОПОЛИЯ"}) {
+        TStringList record, answer;
+        InitNewRecord(record);
+        AddField(record, 1, -1, term);
+        AddField(record, 2, -1, "1");
+        AddField(record, 4, -1, "ЭКОНОМИКА");
+        AddField(record, 14, -1, "1");
+        ASSERT_EQ(RequestWriteRecord("TEZ", false, true, record, answer), 1);
+        written.push_back(GetRecordMfn(record));
+    }
+    QStringList children;
+    QString typedTo;
+    TPickerCall call;
+    DriveModal(
+        form_.get(), [&] { return form_->TezTreeView->topLevelItemCount() == 2; },
+        [&] {
+            form_->TezTabbedNotebook->setCurrentIndex(1);
+            QTreeWidgetItem *economy = form_->NodeOfTerm(QStringLiteral("ЭКОНОМИКА"));
+            if (economy) {
+                economy->setExpanded(true);
+                for (int i = 0; i < economy->childCount(); ++i)
+                    children << economy->child(i)->text(0);
+                form_->TezTreeView->setCurrentItem(economy->child(0));
+                form_->KeyEdit->setText(QStringLiteral("Ё"));
+                if (QTreeWidgetItem *current = form_->TezTreeView->currentItem())
+                    typedTo = current->text(0);
+            }
+            form_->CancelBitBtn->click();
+        });
+    OpenPicker(TPickerKind::Thesaurus, call, nullptr);
+    // The sample thesaurus as it was for the other tests.
+    for (const int mfn : written) {
+        TStringList record, answer;
+        ASSERT_EQ(RequestReadRecord("TEZ", mfn, false, record), 1);
+        MarkRecordDeleted(record);
+        RequestWriteRecord("TEZ", false, true, record, answer);
+    }
+    EXPECT_EQ(children.join(u'|').toStdString(),
+              "ЕСТЕСТВЕННАЯ МОНОПОЛИЯ|ЁМКОСТИ РЫНКА|МАКРОЭКОНОМИКА|МИКРОЭКОНОМИКА");
+    EXPECT_EQ(typedTo.toStdString(), "ЁМКОСТИ РЫНКА");
 }
 
 // The title row of the fragment grid heads the tick column and the status
