@@ -1,6 +1,6 @@
-// Lets only the left mouse button select an item of a tree or list. A press,
-// double click or release of another button is kept from the view, so it
-// neither makes another item current (and so starts what a change of the
+// Lets only the left mouse button select an item of a tree, list or grid. A
+// press, double click or release of another button is kept from the view, so
+// it neither makes another item current (and so starts what a change of the
 // current item starts) nor expands or collapses a node.
 #pragma once
 

@@ -1008,6 +1008,80 @@ TEST_F(ValueChoiceTest, OnlyTheLeftDoubleClickChoosesOrOpens) {
     }
 }
 
+// Only the left button makes a row current (a menu row, a term, a node of
+// the tree, a rubric of the list or of the table): a right or middle press
+// on another row leaves the current one, and OK gives its value.
+TEST_F(ValueChoiceTest, OnlyTheLeftButtonMakesARowCurrent) {
+    WsState().Settings.Morphology = false;
+    struct Case {
+        const char *page;
+        int mode;
+        std::string param;
+        std::function<bool()> ready;
+        std::function<void()> prepare;
+        std::function<QAbstractItemView *()> view;
+        std::function<QModelIndex()> other; // a row that is not the current one
+        std::string chosen;                 // OK's value for the current row
+    };
+    TMyAdvStringGrid *terms = form_->TRMStringGrid;
+    const Case cases[] = {
+        {"menu", 1, "m1", [this] { return menuCell(0, 2) == QStringLiteral("B"); }, [] {},
+         [this] { return form_->MNUStringGrid; },
+         [this] { return form_->MNUStringGrid->model()->index(2, 1); }, "A"},
+        {"dictionary", 2, ",T=", [terms] { return !terms->Cells(1, 3).isEmpty(); },
+         [this] {
+             form_->KeyEdit->setText(QStringLiteral("ЛИНЕЙНАЯ АЛГЕБРА"));
+             form_->KeyEditTimerTimer();
+         },
+         [terms] { return terms; },
+         [terms] { return terms->model()->index(terms->Row() > 1 ? terms->Row() - 1 : 2, 1); },
+         "ЛИНЕЙНАЯ АЛГЕБРА"},
+        {"tree", 6, "t1\\\\ -", [this] { return form_->AdvTreeView->topLevelItemCount() == 2; },
+         [this] {
+             form_->AdvTreeView->expandAll();
+             form_->AdvTreeView->setCurrentItem(form_->AdvTreeView->topLevelItem(0)->child(0));
+         },
+         [this] { return form_->AdvTreeView; },
+         [this] {
+             return form_->AdvTreeView->indexFromItem(
+                 form_->AdvTreeView->topLevelItem(0)->child(1));
+         },
+         "01"},
+        {"rubric list", 3, "", [this] { return form_->RubListBox->count() > 1; },
+         [this] { form_->RubListBox->setCurrentRow(0); }, [this] { return form_->RubListBox; },
+         [this] { return form_->RubListBox->model()->index(1, 0); }, "01"},
+        {"rubric table", 3, "", [this] { return form_->RubListBox->count() > 0; },
+         [this] {
+             form_->RubFragmentSearch(QStringLiteral("науки"));
+             form_->RubGrid->FocusCell(1, 1);
+         },
+         [this] { return form_->RubGrid; }, [this] { return form_->RubGrid->model()->index(2, 1); },
+         "01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        chosen_.clear();
+        const int result = openDriven(c.mode, c.param, c.ready, [&] {
+            c.prepare();
+            QAbstractItemView *view = c.view();
+            const QModelIndex current = view->currentIndex();
+            const QModelIndex other = c.other();
+            EXPECT_TRUE(other.isValid() && other != current);
+            view->scrollTo(other);
+            // Within the viewport: a rubric list's item runs past its right edge.
+            QPoint at = view->visualRect(other).center();
+            at.setX(std::min(at.x(), view->viewport()->width() / 2));
+            for (const Qt::MouseButton button : kNotLeftButtons) {
+                QTest::mouseClick(view->viewport(), button, {}, at);
+                EXPECT_TRUE(view->currentIndex() == current) << button;
+            }
+            clickOkOrCancel();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(chosen_, c.chosen);
+    }
+}
+
 TEST_F(ValueChoiceTest, ExternalProgramAnswersThroughTheClipboard) {
     QTemporaryDir start;
     WsState().StartFolder = start.path().toStdString() + "/";

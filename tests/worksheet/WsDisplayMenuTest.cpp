@@ -1146,6 +1146,34 @@ TEST(WsRecordBuffer, EscAfterDeleteMarkedKeepsTheRowsOwnText) {
     EXPECT_EQ(GetFieldValue(target, 2, ""), "c");
 }
 
+// Only the left button chooses a cell of the buffer: a right or middle press
+// on the tag, the mark or the text of another row leaves the current cell as
+// it was, and marks nothing.
+TEST(WsRecordBuffer, OnlyTheLeftButtonChoosesACell) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 100, -1, "a");
+    AddField(record, 200, -1, "b");
+    TRecBufForm buffer;
+    buffer.LoadFromRecord(record);
+    buffer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&buffer));
+    TMyAdvStringGrid *grid = buffer.RecBufStringGrid;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 1).center());
+    ASSERT_EQ(grid->currentRow(), 1);
+    ASSERT_EQ(grid->currentColumn(), 2);
+    for (const int column : {0, 1, 2}) {
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            SCOPED_TRACE(
+                QStringLiteral("column %1, button %2").arg(column).arg(button).toStdString());
+            QTest::mouseClick(grid->viewport(), button, {}, grid->CellRect(column, 2).center());
+            EXPECT_EQ(grid->currentRow(), 1);
+            EXPECT_EQ(grid->currentColumn(), 2);
+            EXPECT_EQ(grid->Cells(1, 2), QString());
+        }
+    }
+}
+
 TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {
     TStringList record;
     InitNewRecord(record);

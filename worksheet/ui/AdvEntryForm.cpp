@@ -13,6 +13,7 @@
 #include "common/SortHelpers.h"
 #include "common/TextEscapes.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
@@ -118,6 +119,10 @@ TMyAdvStringGrid *makeListGrid(QWidget *parent, const char *name) {
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->setDefaultSectionSize(19);
+    // Only the left button makes a row current, the one OK gives. Installed
+    // before the window's own filter, which sees every press first (a lent
+    // grid turns lilac at a press of any button).
+    new TLeftButtonSelectsFilter(grid);
     return grid;
 }
 
@@ -244,6 +249,8 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
     AdvTreeView->setHeaderHidden(true);
     AdvTreeView->setIndentation(16);
     AdvTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the left button makes a node current, the one OK gives.
+    new TLeftButtonSelectsFilter(AdvTreeView);
     AdvTreeView->installEventFilter(this);
     pageLayout(4)->addWidget(AdvTreeView);
 

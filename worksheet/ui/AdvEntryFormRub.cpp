@@ -9,6 +9,7 @@
 #include "common/RecordList.h"
 #include "common/ServerValues.h"
 #include "common/TextUtils.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -183,6 +184,8 @@ void TAdvEntryForm::buildRubricatorPage() {
     RubListBox->setToolTip(QStringLiteral("@21"));
     RubListBox->setItemDelegate(new TRubItemDelegate(RubListBox));
     RubListBox->installEventFilter(this);
+    // Only the left button makes a rubric current, the one OK gives.
+    new TLeftButtonSelectsFilter(RubListBox);
     RubNotebook->addWidget(RubListBox);
 
     auto *tablePage = new QWidget;
@@ -216,6 +219,8 @@ void TAdvEntryForm::buildRubricatorPage() {
     for (int c = 0; c < 3; ++c)
         RubGrid->setColumnWidth(c, c == 0 ? 48 : c == 1 ? 64 : 16);
     RubGrid->installEventFilter(this);
+    // Only the left button makes a row of the table current, the one OK gives.
+    new TLeftButtonSelectsFilter(RubGrid);
     tableBox->addLayout(head);
     tableBox->addWidget(RubGrid, 1);
     RubNotebook->addWidget(tablePage);

@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
@@ -107,6 +108,9 @@ TRecBufForm::TRecBufForm(QWidget *parent) : QWidget(parent, Qt::Window) {
     RecBufStringGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     RecBufStringGrid->setMouseTracking(true);
     RecBufStringGrid->installEventFilter(this);
+    // Only the left button chooses a cell (and so the text Esc brings back)
+    // or marks a row.
+    new TLeftButtonSelectsFilter(RecBufStringGrid);
     RecBufStringGrid->viewport()->installEventFilter(this);
     connect(RecBufStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int) { remembered_ = RecBufStringGrid->Cells(2, row); });
