@@ -158,9 +158,13 @@ bool TComboDropDownList::eventFilter(QObject *watched, QEvent *event) {
                 hideList();
                 return true;
             }
-        } else if (event->type() == QEvent::FocusOut && list_->isVisible() &&
-                   !focusToCurrentComboByLeftClick(static_cast<QFocusEvent *>(event))) {
-            hideList();
+        } else if (event->type() == QEvent::FocusOut && list_->isVisible()) {
+            const auto *e = static_cast<QFocusEvent *>(event);
+            // A pop-up menu opened over the list (its scroll bars' own menu)
+            // does not leave it: its commands act on the list, and the focus
+            // comes back to the list when the menu closes.
+            if (e->reason() != Qt::PopupFocusReason && !focusToCurrentComboByLeftClick(e))
+                hideList();
         }
     } else if (watched == list_->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {

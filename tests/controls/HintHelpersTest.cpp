@@ -17,8 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -306,6 +308,69 @@ TEST_F(ComboListTest, DoubleClickOnAnItemReachesNothingUnderTheList) {
 
     TwoClicksThroughWindow(below, Qt::LeftButton, true, [] {});
     EXPECT_EQ(below->doubleClicks, 1);
+}
+
+// A right click on the list's scroll bar opens the scroll bar's own menu over
+// the list: the list stays up while the menu is up, the menu's command scrolls
+// it, and it stays up after; a click elsewhere then hides it.
+TEST_F(ComboListTest, ScrollBarMenuKeepsTheListUp) {
+    auto *elsewhere = new QLineEdit(&form);
+    elsewhere->setGeometry(200, 10, 150, 24); // clear of the list
+    elsewhere->show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_NO_FATAL_FAILURE(dropDown());
+    ASSERT_TRUE(list->hasFocus());
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->value(), 0);
+
+    QWindow *window = form.windowHandle();
+    const auto sendThroughWindow = [window](QWidget *widget, Qt::MouseButton button,
+                                            QEvent::Type type, Qt::MouseButtons state) {
+        const QPoint at = window->mapFromGlobal(widget->mapToGlobal(widget->rect().center()));
+        QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+        qt_handleMouseEvent(window, at, window->mapToGlobal(at), state, button, type, {},
+                            QTest::lastMouseTimestamp);
+    };
+    bool menuShown = false;
+    bool listUpWithMenu = false;
+    // The menu runs its own loop inside the right press; this looks at it
+    // and picks its "Bottom".
+    QTimer::singleShot(0, &form, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] {
+            return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr;
+        }));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        menuShown = true;
+        QTest::qWait(20);
+        listUpWithMenu = list->isVisible() && panel->isVisible();
+        QAction *bottom = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == QScrollBar::tr("Bottom"))
+                bottom = action;
+        if (!bottom) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(bottom);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    sendThroughWindow(bar, Qt::RightButton, QEvent::MouseButtonPress, Qt::RightButton);
+    sendThroughWindow(bar, Qt::RightButton, QEvent::MouseButtonRelease, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(listUpWithMenu);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    sendThroughWindow(elsewhere, Qt::LeftButton, QEvent::MouseButtonPress, Qt::LeftButton);
+    sendThroughWindow(elsewhere, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(elsewhere->hasFocus());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(panel->isVisible());
 }
 
 TEST(WindowHelpers, PasteTextAtTheCaretAndPictureAsEncodedFile) {
