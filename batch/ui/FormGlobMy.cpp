@@ -10,6 +10,7 @@
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
+#include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
 #include "main/ui/GlobalCorrectionWidgets.h"
 #include "server/ServerFiles.h"
@@ -255,7 +256,9 @@ void TFormGlobMy::EndButtonClick() {
 }
 
 void TFormGlobMy::BitBtnRUNClick() {
-    if (running_)
+    // Another window's request holds the server: the job file could not be
+    // read now, so the click starts nothing and the window stays ready.
+    if (running_ || IsRequestInProgressMy())
         return;
     running_ = true;
     BitBtnRUN->setEnabled(false);

@@ -10,6 +10,7 @@
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
+#include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
 #include "main/WorkstationSettings.h"
 #include "server/ServerFiles.h"
@@ -327,20 +328,30 @@ void TFormGenMnu::FormShow() {
     layoutGrid();
 }
 
+void TFormGenMnu::restoreChoice(int clicked) {
+    if (choice_ >= 0)
+        RadioItem(lists_[choice_].Number)->setChecked(true);
+    else if (QRadioButton *radio = RadioItem(lists_[clicked].Number)) {
+        radio->setAutoExclusive(false);
+        radio->setChecked(false);
+        radio->setAutoExclusive(true);
+    }
+}
+
 void TFormGenMnu::RadioGroup1Click(int index) {
     if (index < 0 || index >= static_cast<int>(lists_.size()) || index == choice_)
         return;
+    // Another window's request holds the server: the list's folder could not
+    // be looked up now, so the choice stays as it was.
+    if (IsRequestInProgressMy()) {
+        restoreChoice(index);
+        return;
+    }
     if (unsaved_ &&
         msgbox::question(MessageCaption(138),
                          QStringLiteral("Вы не сохранили данные. Изменения будут потеряны?")) !=
             msgbox::Yes) {
-        if (choice_ >= 0)
-            RadioItem(lists_[choice_].Number)->setChecked(true);
-        else if (QRadioButton *radio = RadioItem(lists_[index].Number)) {
-            radio->setAutoExclusive(false);
-            radio->setChecked(false);
-            radio->setAutoExclusive(true);
-        }
+        restoreChoice(index);
         return;
     }
     choice_ = index;
@@ -512,7 +523,8 @@ void TFormGenMnu::EditKeyChange() {
 }
 
 void TFormGenMnu::ButtonSaveWSClick() {
-    if (choice_ < 0)
+    // While another window's request runs nothing can be stored: no dialog.
+    if (choice_ < 0 || IsRequestInProgressMy())
         return;
     const TReferenceRows rows = Rows();
     const QString lost = CharactersLostInMenu(rows);
@@ -555,11 +567,16 @@ void TFormGenMnu::ButtonSaveWSClick() {
 }
 
 void TFormGenMnu::BitBtnCancelClick() {
-    if (modified_ &&
-        msgbox::question(MessageCaption(138), QStringLiteral("Выйти без сохранения данных?")) !=
+    if (modified_) {
+        // "No" would save, which cannot run while another window's request
+        // runs: the editor stays open with its edits and asks nothing.
+        if (IsRequestInProgressMy())
+            return;
+        if (msgbox::question(MessageCaption(138), QStringLiteral("Выйти без сохранения данных?")) !=
             msgbox::Yes) {
-        ButtonSaveWSClick();
-        return;
+            ButtonSaveWSClick();
+            return;
+        }
     }
     QDialog::reject();
 }

@@ -119,6 +119,8 @@ private:
     void placeVarEdit();
     void layoutGrid();
     void paintSortHeader();
+    // The radio items show the chosen list again (none when none is chosen).
+    void restoreChoice(int clicked);
     bool varEditKey(int key, Qt::KeyboardModifiers modifiers);
     // F6: retypes in the other keyboard layout, then switches to the next layout.
     void retypeInOtherLayout(QLineEdit *edit);

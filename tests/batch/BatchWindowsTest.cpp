@@ -19,12 +19,14 @@
 #include "main/ui/MaskForm.h"
 #include "main/ui/StatusPanels.h"
 #include "tests/main/GlobalCorrectionFixture.h"
+#include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -1002,6 +1004,51 @@ TEST_F(BatchWindowsTest, AJobMenuWithoutJobsRunsNothing) {
         EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().first().text.toStdString();
         EXPECT_TRUE(form.BitBtnRUN->isEnabled());
     }
+    EXPECT_EQ(fieldTexts("KVCAT", 1, 9000), std::vector<std::string>{"x"});
+}
+
+// "@47" clicked while another window's request waits for the server starts
+// nothing: no job file is asked for (its refused read would say the file is
+// missing), no box, no run, and the window stays ready; once the request has
+// ended the same click runs the job.
+TEST_F(BatchWindowsTest, RunStartsNothingWhileAnotherWindowsRequestRuns) {
+    data_.writeFile("databases/KVCAT/stamp.mnu", "Stamp\nОтметка\n*****\n");
+    data_.writeFile("databases/KVCAT/Stamp.gbl", "0\nADD\n9000\n\n'x'\n\n");
+    start();
+    useSampleMessages();
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    TBatchState batch;
+    batch.BatchMfns.Add(1);
+    TFormGlobMy form(state_, batch);
+    ASSERT_TRUE(form.LoadJobMenu("KVCAT", "stamp.mnu"));
+    form.show();
+    msgbox::resetForTest();
+    bool enabled = false, stillRunning = false;
+    const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
+        600, 20,
+        [&] {
+            enabled = form.isEnabled() && form.BitBtnRUN->isEnabled();
+            form.BitBtnRUN->click();
+            stillRunning = WaitForm->RequestRunning();
+        },
+        server_->portText());
+    EXPECT_EQ(waited.answer, 1);
+    EXPECT_TRUE(waited.running && stillRunning);
+    EXPECT_TRUE(enabled) << "the window takes the click";
+    EXPECT_EQ(waited.peerRequests, 1);
+    EXPECT_EQ(waited.modals, 0);
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().first().text.toStdString();
+    EXPECT_TRUE(correctionRecords().empty());
+    EXPECT_TRUE(fieldTexts("KVCAT", 1, 9000).empty());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.BitBtnRUN->isEnabled());
+    EXPECT_TRUE(form.RadioGroup1->isEnabled());
+    EXPECT_TRUE(form.BitBtn2->isVisible());
+    EXPECT_FALSE(form.EndButton->isVisible());
+
+    ModalDriver driver;
+    form.BitBtnRUN->click();
     EXPECT_EQ(fieldTexts("KVCAT", 1, 9000), std::vector<std::string>{"x"});
 }
 

@@ -16,11 +16,13 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/AnotherRequest.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -260,6 +262,66 @@ TEST_F(FormGenMnuTest, RefusedSaveNamesTheFileAndKeepsTheEdits) {
     msgbox::setNextAnswer(msgbox::Yes);
     form.BitBtnCancelClick();
     EXPECT_TRUE(form.isVisible());
+}
+
+// While another window's request runs, the commands that would reach the
+// server do nothing: a list chosen keeps the list shown (its folder cannot be
+// looked up), a save opens no dialog, leaving with edits asks nothing; no
+// request, no box, and the list, its place and its edits stay.
+TEST_F(FormGenMnuTest, CommandsDoNothingWhileAnotherWindowsRequestRuns) {
+    ASSERT_TRUE(login("LIBRARIAN", "lib"));
+    TFormGenMnu form(state_);
+    ReadEmptyReferenceCopies(state_, form.Copies);
+    const auto window = [&form] {
+        QStringList lines{form.Label1->text(), QString::number(form.ListNumber()),
+                          QString::number(form.Modified()), QString::number(form.isVisible())};
+        for (QRadioButton *radio : form.RadioGroup1->findChildren<QRadioButton *>())
+            if (radio->isChecked())
+                lines << radio->objectName();
+        for (const TReferenceRow &row : form.Rows())
+            lines << row.Code + u'|' + row.Text;
+        return lines.join(u'\n').toStdString();
+    };
+    struct Case {
+        const char *command;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"list chosen", [&] { form.RadioItem(1)->click(); }},
+        {"save", [&] { form.ButtonSaveWS->click(); }},
+        {"leave with edits", [&] { form.BitBtnCancel->click(); }},
+        {"window closed with edits", [&] { form.close(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        // The faculties shown, with an edit.
+        msgbox::setNextAnswer(msgbox::Yes); // the question before another list, if asked
+        form.show();
+        form.RadioItem(3)->click();
+        typeCell(form, 1, 1, QStringLiteral("Факультет ИТ"));
+        ASSERT_TRUE(form.Modified());
+        msgbox::resetForTest();
+        const std::string before = window();
+        bool enabled = false, stillRunning = false;
+        const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
+            600, 20,
+            [&] {
+                enabled = form.isEnabled();
+                c.run();
+                stillRunning = WaitForm->RequestRunning();
+            },
+            server_->portText());
+        EXPECT_EQ(waited.answer, 1);
+        EXPECT_TRUE(waited.running && stillRunning);
+        EXPECT_TRUE(enabled) << "the window takes the clicks";
+        EXPECT_EQ(waited.peerRequests, 1);
+        EXPECT_EQ(waited.modals, 0);
+        EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
+        EXPECT_EQ(window(), before);
+    }
+    // With no request running the list is chosen as usual.
+    form.RadioItem(1)->click();
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("   Файл fo.mnu в БД VUZ"));
 }
 
 // The curriculum editor's new-faculty dialog answers once with its value.
