@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -639,6 +640,18 @@ bool TFormGenMnu::eventFilter(QObject *watched, QEvent *event) {
     // the width the rows leave.
     if (event->type() == QEvent::Resize && watched == StringGridMnu->viewport())
         layoutGrid();
+    // Only the left button sorts by a header cell, takes a data cell or
+    // empties the key; a press of another button is kept from the grid and
+    // only counts as work in it.
+    if (watched == StringGridMnu->viewport() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick ||
+         event->type() == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton) {
+        if (event->type() != QEvent::MouseButtonRelease)
+            unsaved_ = true;
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == VarEdit2) {

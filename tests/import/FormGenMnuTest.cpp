@@ -264,6 +264,53 @@ TEST_F(FormGenMnuTest, RefusedSaveNamesTheFileAndKeepsTheEdits) {
     EXPECT_TRUE(form.isVisible());
 }
 
+// A right or middle click or double click on a header cell sorts nothing, and
+// on a data cell it leaves the key and the current cell: those are the left
+// button's.
+TEST_F(FormGenMnuTest, OnlyTheLeftButtonSortsOrTakesACell) {
+    ASSERT_TRUE(login("LIBRARIAN", "lib"));
+    TFormGenMnu form(state_);
+    ReadEmptyReferenceCopies(state_, form.Copies);
+    form.show();
+    form.RadioItem(8)->click();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.EditKey->isEnabled(); }, 5000));
+    form.HeaderClick(0);
+    form.EditKey->setText(QStringLiteral("д05"));
+    TMyAdvStringGrid *grid = form.StringGridMnu;
+    // A data row in sight other than the current one.
+    int other = 1;
+    while (other < grid->RowCount() &&
+           (other == grid->Row() || !grid->viewport()->rect().contains(grid->CellRect(1, other))))
+        ++other;
+    ASSERT_LT(other, grid->RowCount());
+    const auto state = [&form, grid] {
+        QStringList lines{QString::number(form.SortState()), QString::number(form.SortColumn()),
+                          form.EditKey->text(), QString::number(grid->Row()),
+                          QString::number(grid->Col())};
+        for (const TReferenceRow &row : form.Rows())
+            lines << row.Code;
+        return lines.join(u'|').toStdString();
+    };
+    const std::string before = state();
+    const struct {
+        const char *place;
+        int column, row;
+    } places[] = {{"code header", 0, 0}, {"text header", 1, 0}, {"data cell", 1, other}};
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton})
+        for (const auto &place : places) {
+            SCOPED_TRACE(std::string(place.place) +
+                         (button == Qt::RightButton ? " right" : " middle"));
+            const QPoint at = grid->CellRect(place.column, place.row).center();
+            QTest::mouseClick(grid->viewport(), button, {}, at);
+            QTest::mouseDClick(grid->viewport(), button, {}, at);
+            EXPECT_EQ(state(), before);
+        }
+    // The left button on the text header sorts by the texts, the order turned.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(1, 0).center());
+    EXPECT_EQ(form.SortState(), 2);
+    EXPECT_EQ(form.SortColumn(), 1);
+}
+
 // While another window's request runs, the commands that would reach the
 // server do nothing: a list chosen keeps the list shown (its folder cannot be
 // looked up), a save opens no dialog, leaving with edits asks nothing; no
