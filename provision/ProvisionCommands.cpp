@@ -108,11 +108,19 @@ void CollectKKORecordsFromBriefList(TBooksState &state) {
     TProvisionState &provision = state.Provision;
     const TEntryContext &pane = state.Pane(kLinkPane);
     provision.Records.Clear();
-    provision.BriefLines = pane.BriefLines;
+    provision.BriefLines.Clear();
+    // A list read over further databases also holds their records: those are
+    // searched again in their own passes of the computation, and their MFNs
+    // name other records in the link database. Only the lines of the link
+    // database (or of no database named) are taken, in the list's order.
+    for (int i = 0; i < pane.BriefLines.Count(); ++i)
+        if (i >= pane.BriefDatabases.Count() || pane.BriefDatabases[i].empty() ||
+            compareTextCp1251(pane.BriefDatabases[i], pane.DbName) == 0)
+            provision.BriefLines.AddObject(pane.BriefLines[i], pane.BriefLines.Objects(i));
     TStringList mfns;
-    mfns.Append(std::to_string(pane.BriefLines.Count()));
-    for (int i = 0; i < pane.BriefLines.Count(); ++i) {
-        const int mfn = pane.BriefLines.Objects(i);
+    mfns.Append(std::to_string(provision.BriefLines.Count()));
+    for (int i = 0; i < provision.BriefLines.Count(); ++i) {
+        const int mfn = provision.BriefLines.Objects(i);
         mfns.AddObject(std::to_string(mfn), mfn);
     }
     TStringList answer;

@@ -45,8 +45,9 @@ bool AskKKOParameters(TBooksState &state, TKKOParameterDialog *dialog);
 
 // The records of a computation, into state.Provision.Records (MFN texts, MFN
 // as object) and its brief lines. From the link pane's brief list when it
-// holds every hit: its lines copied, their MFNs formatted with "mfn" on the
-// link database.
+// holds every hit: its lines of the link database copied (a list read over
+// further databases leaves their lines to the computation's own passes), their
+// MFNs formatted with "mfn" on the link database.
 void CollectKKORecordsFromBriefList(TBooksState &state);
 // Otherwise the link query searched in the link database in portions of
 // [Main] MaxSchPortion hits (T div P + 1 portions, the bar at i / portions),

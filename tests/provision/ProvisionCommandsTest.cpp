@@ -210,6 +210,42 @@ TEST_F(ProvisionTest, RecordsFromTheWholeBriefList) {
     EXPECT_EQ(p.BriefLines[0], ansi("Вторая"));
 }
 
+TEST_F(ProvisionTest, RecordsFromABriefListOfSeveralDatabasesLeaveTheFurtherOnesToTheirPasses) {
+    const std::string d = discipline("Д/О", 1, "01.01");
+    const int book = add("KVCAT", {{691, d}, {910, "^AU^110"}});
+    const int resource = add("EBS", {{691, d}, {951, "^Ihttps://ebs.example/t"}});
+    // The catalogue's record of the resource's MFN is a sample textbook of
+    // other disciplines: it is no hit of the query.
+    ASSERT_LT(resource, book);
+    TEntryContext &pane = state.Pane(kLinkPane);
+    pane.BriefLines.AddObject(ansi("Электронный"), resource);
+    pane.BriefLines.AddObject(ansi("Печатный"), book);
+    pane.BriefDatabases.AddObject("EBS", resource);
+    pane.BriefDatabases.AddObject("kvcat", book);
+    CollectKKORecordsFromBriefList(state);
+
+    TProvisionState &p = state.Provision;
+    ASSERT_EQ(p.Records.Count(), 1);
+    EXPECT_EQ(p.Records.Objects(0), book);
+    ASSERT_EQ(p.BriefLines.Count(), 1);
+    EXPECT_EQ(p.BriefLines[0], ansi("Печатный"));
+
+    p.RunDatabases.Append("KVCAT");
+    p.RunDatabases.Append("EBS");
+    engine.CalcKKO({}, SearchTerm("DISC=", "Тестовая дисциплина"), true, false, 692, 692, {}, false,
+                   {}, "1", "1", "1", "1", {}, "1", {}, {}, "1", &noData, &progress, protocol,
+                   false, halfYear);
+    const TKKOTable &t = engine.Table;
+    ASSERT_GT(rowOf(book), 0);
+    EXPECT_EQ(t.Object(8, rowOf(book)), 1);
+    // The resource's one row comes from its own database's pass.
+    ASSERT_GT(rowOf(resource), 0);
+    EXPECT_EQ(t.Object(8, rowOf(resource)), 2);
+    EXPECT_EQ(rowOf(resource, 1), -1);
+    EXPECT_TRUE(view.totalsCaption.startsWith(QStringLiteral("Всего наименований - 2.")))
+        << view.totalsCaption.toStdString();
+}
+
 TEST(ProvisionCommands, RunDatabasesFromTheFurtherDatabases) {
     TBooksState state;
     state.CurrentPane = kLinkPane;
