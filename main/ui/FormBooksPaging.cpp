@@ -311,6 +311,10 @@ int TFormBooks::StrgTabScrollBarScroll(int code, int position) {
 }
 
 int TFormBooks::DictionScrollBarScroll(int code, int position) {
+    // Another window's request would refuse the view's read and leave the
+    // list empty: the bar does nothing and its thumb goes back to the view.
+    if (RequestRunning())
+        return state_.Views.LeftTerms.ScrollBar.Position;
     StrG1->setFocus();
     ToolButtonMove->setVisible(state_.Settings.On(Key("AccessMove")) &&
                                !state_.Views.LeftToRight.Format.empty());
@@ -546,6 +550,9 @@ void TFormBooks::DictionPrevButton2Click() {
 }
 
 int TFormBooks::DictionScrollBar2Scroll(int code, int position) {
+    // As the search pane's bar: nothing while another window's request runs.
+    if (RequestRunning())
+        return state_.Views.RightTerms.ScrollBar.Position;
     StrG2->setFocus();
     TDictionContext &view = state_.Views.RightTerms;
     const int result = ScrollDictionViewMy(view, code, position);
