@@ -8,6 +8,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "server/Commands.h"
+#include "server/WaitForm.h"
 
 #include <algorithm>
 
@@ -400,6 +401,14 @@ int scrollTerms(TDictionContext &view, int code, int position, Edition edition) 
 } // namespace
 
 void ReportDictionError(TDictionContext &view, const QString &lead) {
+    // A read refused because another window's request runs (the request's
+    // result 7, noted negated) is no database error, and the request layer
+    // says nothing of it either: it is forgotten, so that a later read's
+    // failure is still said.
+    if (view.ErrorCode == -TWaitForm::Running) {
+        view.ErrorCode = 0;
+        return;
+    }
     if (view.ErrorCode == 0 || view.ErrorShown)
         return;
     view.ErrorShown = true;

@@ -117,7 +117,8 @@ struct TDictionContext {
 
 // Says the view's read error in a warning box, once until the view is prepared
 // again: lead + the database + " (" + the server code + ")". Nothing when the
-// reads went well.
+// reads went well, nor for a read refused because another window's request
+// ran (that refusal is forgotten).
 void ReportDictionError(TDictionContext &view, const QString &lead);
 
 // The scroll bar's unit: the first character of the term (UTF-8) in code page

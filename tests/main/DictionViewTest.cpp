@@ -461,3 +461,36 @@ TEST_F(PeerWaitFormTest, ARowFormatThatFailsEndsTheTableReadOnce) {
         formats += r.lines.value(0) == "G";
     EXPECT_EQ(formats, 1);
 }
+
+// A read the request layer refused because another window's request runs is
+// no database error: the view says nothing of it, and a later read's failure
+// is still said.
+TEST_F(PeerWaitFormTest, AReadRefusedWhileAnotherRequestRunsIsNotReported) {
+    peer_.setFallback([](const PeerRequest &r) {
+        return termAnswer(r, {termLine(1, 1, "T=A"), termLine(1, 2, "T=B"), termLine(1, 3, "T=C")});
+    });
+    TGridModel grid(4, 3);
+    TDictionContext view;
+    view.Grid = &grid;
+    view.Database = "DB";
+    view.Prefix = "T=";
+    view.FreeKey = 1;
+    InitDictionViewMy(view);
+    ASSERT_EQ(view.ErrorCode, 0);
+    const QString lead = QStringLiteral("Ошибка при обращении к БД ");
+    const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
+        300, 10,
+        [&] {
+            LocateDictionTermMy(view, "Z");
+            ReportDictionError(view, lead);
+        },
+        peer_.portText());
+    EXPECT_TRUE(waited.running);
+    EXPECT_EQ(waited.modals, 0);
+    EXPECT_TRUE(msgbox::shown().isEmpty());
+    peer_.setFallback([](const PeerRequest &r) { return goodReply(r, {"-140"}); });
+    LocateDictionTermMy(view, "Y");
+    ReportDictionError(view, lead);
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(msgbox::shown().first().text, lead + QStringLiteral("DB (-140)"));
+}
