@@ -293,8 +293,10 @@ void TFormBooks::StrgTabTopLeftChanged() {
 }
 
 int TFormBooks::StrgTabScrollBarScroll(int code, int position) {
+    // The table reads nothing during another window's request: its thumb
+    // goes back to where the rows are.
     if (RequestRunning())
-        return position;
+        return state_.Views.LeftTable.ScrollBar.Position;
     TDictionContext &view = state_.Views.LeftTable;
     const int column = StrgTab->Col();
     const int result = ScrollDictionTable(view, code, position);
@@ -565,7 +567,7 @@ int TFormBooks::DictionScrollBar2Scroll(int code, int position) {
 
 int TFormBooks::StrgTab2ScrollBarScroll(int code, int position) {
     if (RequestRunning())
-        return position;
+        return state_.Views.RightTable.ScrollBar.Position;
     TDictionContext &view = state_.Views.RightTable;
     const int column = StrgTab2->Col();
     const int result = ScrollDictionTable(view, code, position);

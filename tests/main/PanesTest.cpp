@@ -167,23 +167,13 @@ TEST_F(PanesTest, AKeyTypedWhileARequestRunsIsSearchedAfterIt) {
 // The dictionaries' scroll bars wait for no request another window started:
 // a drag of the thumb while one runs reads nothing, keeps the rows and puts
 // the thumb back where the view is, and says nothing; afterwards it moves.
-TEST_F(PanesTest, ADictionaryBarDraggedWhileARequestRunsKeepsItsRows) {
-    data_.setIni("MAIN", "DictionFast", "0");
-    start();
-    ASSERT_TRUE(form_->Started());
-    TFormBooks &f = *form_;
-    f.resize(1000, 480);
-    ASSERT_TRUE(linkRefillEnded());
-    // The transfer pane's second search type is a dictionary.
-    f.ComboBoxSchType2->setCurrentIndex(1);
-    f.ComboBoxSchType2Change();
+TEST_F(PanesTest, APaneBarDraggedWhileARequestRunsKeepsItsRows) {
     const auto drag = [](QScrollBar *bar, int to) {
         bar->setSliderDown(true);
         bar->setSliderPosition(to);
         bar->setSliderDown(false);
     };
-    for (auto [bar, grid] :
-         {std::pair{f.DictionScrollBar, f.StrG1}, {f.DictionScrollBar2, f.StrG2}}) {
+    checkEveryPaneScrollBar([&](QScrollBar *bar, TMyAdvStringGrid *grid, bool terms) {
         SCOPED_TRACE(bar->objectName().toStdString());
         ASSERT_TRUE(grid->isVisible());
         ASSERT_TRUE(bar->isVisible());
@@ -201,12 +191,14 @@ TEST_F(PanesTest, ADictionaryBarDraggedWhileARequestRunsKeepsItsRows) {
         EXPECT_EQ(columnTexts(grid, 2), rows);
         EXPECT_EQ(bar->value(), thumb);
         EXPECT_EQ(bar->sliderPosition(), thumb);
-        // With no request running the same drag moves the view.
+        // With no request running the same drag moves a dictionary.
         drag(bar, bar->maximum());
-        EXPECT_NE(grid->Cells(2, 1), rows.value(0));
-        EXPECT_NE(bar->value(), thumb);
+        if (terms) {
+            EXPECT_NE(columnTexts(grid, 2), rows);
+            EXPECT_NE(bar->value(), thumb);
+        }
         EXPECT_TRUE(msgbox::shown().isEmpty());
-    }
+    });
 }
 
 TEST_F(PanesTest, TheRightTableShowsRecordsAndSortsByATitle) {
