@@ -3,7 +3,9 @@
 #include "common/Codecs.h"
 #include "common/MenuFiles.h"
 #include "common/MessageTable.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
@@ -63,8 +65,11 @@ void TMultiMNUSelectFormMy::Fill(const TStringList &values) {
 TMultiMnuFormMy::TMultiMnuFormMy(QWidget *parent) : QDialog(parent) {
     setObjectName("MultiMnuFormMy");
     resize(540, 440);
-    MNUStringGrid = new TMyAdvStringGrid(this);
+    // Rows are found by key only through KeyEdit, and made current by the
+    // left button only: what Insert ticks is the row the user chose.
+    MNUStringGrid = new TListStringGrid(this);
     MNUStringGrid->setObjectName("MNUStringGrid");
+    new TLeftButtonSelectsFilter(MNUStringGrid);
     MNUStringGrid->SetColCount(3);
     MNUStringGrid->SetRowCount(2);
     MNUStringGrid->SetFixedRows(1);

@@ -510,6 +510,52 @@ TEST_F(DictionPickers, OnlyTheLeftDoubleClickChoosesAValue) {
     }
 }
 
+// The menu picker's current row is the one the user chose with the left
+// button or the moving keys: typed letters look no row up (the key search is
+// KeyEdit's) and other buttons' presses move nothing, so Insert ticks the
+// chosen row.
+TEST_F(DictionPickers, TheMenuPickersRowMovesOnlyOnALeftPressAndInsertTicksIt) {
+    putFile("three.mnu", "A\nПервый\nB\nВторой\nC\nТретий");
+    TMultiMnuFormMy menu;
+    menu.CurrentDatabase = [] { return std::string("VUZ"); };
+    menu.InputParam = "three.mnu";
+    menu.show();
+    TMyAdvStringGrid *grid = menu.MNUStringGrid;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->Cells(1, 3) == "C"; }));
+    const QPoint third = grid->visualRect(grid->model()->index(3, 1)).center();
+    const QPoint thirdTick = grid->visualRect(grid->model()->index(3, 0)).center();
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a typed code", [&] { QTest::keyClicks(grid, QStringLiteral("C")); }},
+        {"a right press",
+         [&] { QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, third); }},
+        {"a middle press",
+         [&] { QTest::mouseClick(grid->viewport(), Qt::MiddleButton, {}, third); }},
+        {"a right press on the tick",
+         [&] { QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, thirdTick); }},
+        {"a middle double click",
+         [&] { DoubleClickAt(grid->viewport(), third, Qt::MiddleButton); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->FocusCell(1, 1);
+        c.act();
+        EXPECT_EQ(grid->Row(), 1);
+        EXPECT_EQ(menu.SelectedValues.Count(), 0);
+        EXPECT_EQ(grid->Cells(0, 3), QStringLiteral("0"));
+    }
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(menu.SelectedValues.Text(), "A\r\n");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
+    EXPECT_EQ(grid->Row(), 3);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(menu.SelectedValues.Text(), "A\r\nC\r\n");
+    menu.hide();
+}
+
 // The list of ticked codes removes every selected code at once, unticking its row.
 TEST_F(DictionPickers, TheTickedCodesListRemovesEverySelectedCode) {
     putFile("three.mnu", "A\nПервый\nB\nВторой\nC\nТретий");
