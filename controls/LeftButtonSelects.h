@@ -1,7 +1,8 @@
 // Lets only the left mouse button select an item of a tree, list or grid. A
 // press, double click or release of another button is kept from the view, so
 // it neither makes another item current (and so starts what a change of the
-// current item starts) nor expands or collapses a node.
+// current item starts) nor expands or collapses a node. A grid whose right
+// button also selects a cell (to open that cell's menu) lets it through too.
 #pragma once
 
 #include <QAbstractItemView>
@@ -12,7 +13,9 @@
 class TLeftButtonSelectsFilter : public QObject {
 public:
     // Watches the view's viewport; the filter belongs to the view.
-    explicit TLeftButtonSelectsFilter(QAbstractItemView *view) : QObject(view) {
+    explicit TLeftButtonSelectsFilter(QAbstractItemView *view,
+                                      Qt::MouseButtons alsoSelect = Qt::NoButton)
+        : QObject(view), selecting_(alsoSelect | Qt::LeftButton) {
         view->viewport()->installEventFilter(this);
     }
     bool eventFilter(QObject *, QEvent *event) override {
@@ -20,9 +23,12 @@ public:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
-            return static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton;
+            return !(selecting_ & static_cast<QMouseEvent *>(event)->button());
         default:
             return false;
         }
     }
+
+private:
+    Qt::MouseButtons selecting_;
 };

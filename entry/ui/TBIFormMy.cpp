@@ -6,6 +6,7 @@
 #include "common/RecordList.h"
 #include "common/TextEscapes.h"
 #include "controls/BarFormMy.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
@@ -144,7 +145,10 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
         else
             InsertRowAfter(row, 1);
     });
-    // A right click on a data cell makes it current and opens its editor's menu.
+    // A cell is chosen with the left button; a right click on a data cell
+    // makes it current and opens its editor's menu. The other buttons move
+    // nothing.
+    new TLeftButtonSelectsFilter(TBIStringGrid, Qt::RightButton);
     TBIStringGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(TBIStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         const QModelIndex index = TBIStringGrid->indexAt(at);

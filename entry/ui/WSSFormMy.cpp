@@ -10,6 +10,7 @@
 #include "controls/BarFormMy.h"
 #include "controls/FileChoiceDialog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
@@ -86,6 +87,9 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     MarkCurrentNameMy(WSSStringGrid, 0);
     WSSStringGrid->setMouseTracking(true);
     WSSStringGrid->viewport()->installEventFilter(this);
+    // A row is chosen with the left or the right button; the others move
+    // nothing.
+    new TLeftButtonSelectsFilter(WSSStringGrid, Qt::RightButton);
 
     WSSVarEdit = new QLineEdit(WSSStringGrid->viewport());
     WSSVarEdit->setObjectName("WSSVarEdit");

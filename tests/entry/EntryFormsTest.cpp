@@ -12,6 +12,7 @@
 #include "entry/ui/WSSFormMy.h"
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/EditorMenuPaste.h"
 #include "tests/support/Screenshots.h"
@@ -717,6 +718,44 @@ TEST_F(EntryForms, ATitleClickKeepsTheRowAndOkStillChecksIt) {
     ASSERT_EQ(msgbox::shown().size(), 2u);
     EXPECT_EQ(msgbox::shown()[1].text, QStringLiteral("Invalid data. Press Escape"));
     EXPECT_EQ(field1(), "") << "nothing of the refused entry is written";
+}
+
+// A row becomes current with the left or the right button; a middle press or
+// double click moves neither the current row nor its editor.
+TEST_F(EntryForms, TheRowMovesOnlyOnALeftOrRightPress) {
+    putWorksheet("Three.wss", {{"A", "Первый", "0", "", "", ""},
+                               {"B", "Второй", "0", "", "", ""},
+                               {"C", "Третий", "0", "", "", ""}});
+    prepare("Three.wss");
+    TMyAdvStringGrid *grid = form_->WSSStringGrid;
+    actWhenReady(
+        form_.get(), [this] { return form_->WSSVarEdit->isVisible(); },
+        [&] {
+            ASSERT_EQ(grid->Row(), 1);
+            struct Case {
+                Qt::MouseButton button;
+                bool doubleClick;
+                int row, current;
+            };
+            const Case cases[] = {
+                {Qt::MiddleButton, false, 3, 1}, {Qt::MiddleButton, true, 2, 1},
+                {Qt::RightButton, false, 3, 3},  {Qt::MiddleButton, false, 1, 3},
+                {Qt::LeftButton, false, 2, 2},
+            };
+            for (const Case &c : cases) {
+                SCOPED_TRACE(::testing::Message() << c.button << " on row " << c.row);
+                const QPoint at = grid->CellRect(1, c.row).center();
+                if (c.doubleClick)
+                    DoubleClickAt(grid->viewport(), at, c.button);
+                else
+                    QTest::mouseClick(grid->viewport(), c.button, {}, at);
+                EXPECT_EQ(grid->Row(), c.current);
+                EXPECT_TRUE(form_->WSSVarEdit->isVisible());
+                EXPECT_TRUE(grid->CellRect(1, c.current).contains(form_->WSSVarEdit->geometry().center()));
+            }
+            form_->OKBitBtnClick();
+        });
+    EXPECT_EQ(form_->exec(), QDialog::Accepted);
 }
 
 // One dialog used with a worksheet of one row and then of four, as a user

@@ -871,6 +871,48 @@ TEST_F(RecordForms, TheTableInputsHeadingAndNumberClicksKeepTheCurrentCell) {
     EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Aарбуз", "^AЕль", "^AЖук"}));
 }
 
+// A data cell becomes current with the left button, or with the right one
+// (which opens its editor's menu); a middle press or double click moves
+// neither the current cell nor its editor.
+TEST_F(RecordForms, TheTableInputsCellMovesOnlyOnALeftOrRightPress) {
+    TTBIFormMy form;
+    oneColumnTableInput(form, {"^Aone", "^Atwo", "^Athree"});
+    TMyAdvStringGrid *grid = form.TBIStringGrid;
+    actWhenReady(
+        &form, [&] { return grid->RowCount() == 4 && form.TBIVarEdit->isVisible(); },
+        [&] {
+            ASSERT_EQ(grid->Row(), 1);
+            struct Case {
+                Qt::MouseButton button;
+                bool doubleClick;
+                int row, current;
+                const char *editor;
+            };
+            const Case cases[] = {
+                {Qt::MiddleButton, false, 3, 1, "one"},
+                {Qt::MiddleButton, true, 2, 1, "one"},
+                {Qt::RightButton, false, 3, 3, "three"},
+                {Qt::MiddleButton, false, 1, 3, "three"},
+                {Qt::LeftButton, false, 2, 2, "two"},
+            };
+            for (const Case &c : cases) {
+                SCOPED_TRACE(::testing::Message() << c.button << " on row " << c.row);
+                const QPoint at = grid->CellRect(1, c.row).center();
+                if (c.doubleClick)
+                    DoubleClickAt(grid->viewport(), at, c.button);
+                else
+                    QTest::mouseClick(grid->viewport(), c.button, {}, at);
+                EXPECT_EQ(grid->Row(), c.current);
+                EXPECT_TRUE(form.TBIVarEdit->isVisible());
+                EXPECT_EQ(form.TBIVarEdit->text(), QString::fromUtf8(c.editor));
+                EXPECT_TRUE(grid->CellRect(1, c.current).contains(form.TBIVarEdit->geometry().center()));
+            }
+            form.OKBitBtnClick();
+        });
+    ASSERT_EQ(form.exec(), QDialog::Accepted);
+    EXPECT_EQ(occurrences(record_, 7), (std::vector<std::string>{"^Aone", "^Atwo", "^Athree"}));
+}
+
 // An inserted row is empty until something is typed into it: rows inserted
 // alone (a number click, Ctrl+Down) leave the record as it was at OK, the
 // field where it stood; a value typed into one is stored in its place.
