@@ -7,7 +7,9 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -64,8 +66,11 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     for (QWidget *page : {MNU, TRM, RUB, Memo, Tree})
         ModeNotebook->addWidget(page);
 
-    MNUStringGrid = new TMyAdvStringGrid(MNU);
+    // Both lists find rows by key only through the key field, and only the
+    // left button makes a row current: OK takes the row the user chose.
+    MNUStringGrid = new TListStringGrid(MNU);
     MNUStringGrid->setObjectName("MNUStringGrid");
+    new TLeftButtonSelectsFilter(MNUStringGrid);
     MNUStringGrid->SetColCount(2);
     MNUStringGrid->SetRowCount(2);
     MNUStringGrid->SetFixedRows(1);
@@ -83,8 +88,9 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
 
     // The dictionary page: count, term and looked-up value; the scroll bar
     // and the step buttons at the right.
-    TRMStringGrid = new TMyAdvStringGrid(TRM);
+    TRMStringGrid = new TListStringGrid(TRM);
     TRMStringGrid->setObjectName("TRMStringGrid");
+    new TLeftButtonSelectsFilter(TRMStringGrid);
     TRMStringGrid->SetColCount(3);
     TRMStringGrid->SetRowCount(2);
     TRMStringGrid->SetFixedRows(1);

@@ -20,9 +20,11 @@
 #include "tests/support/ScrollBarMenu.h"
 #include "tests/support/Wheel.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -554,6 +556,60 @@ TEST_F(DictionPickers, TheMenuPickersRowMovesOnlyOnALeftPressAndInsertTicksIt) {
     QTest::keyClick(grid, Qt::Key_Insert);
     EXPECT_EQ(menu.SelectedValues.Text(), "A\r\nC\r\n");
     menu.hide();
+}
+
+// The value-choice window's lists move to another row only on a left press or
+// a moving key: a letter typed in a list looks no row up (the key field
+// searches) and other buttons' presses move nothing, so OK takes the row
+// that was current.
+TEST_F(DictionPickers, TheChoiceListsRowMovesOnlyOnALeftPress) {
+    putFile("fo.mnu", "О\nОчная\nЗ\nЗаочная");
+    TAdvEntryFormMy choice;
+    showDisciplineTerms(choice);
+    struct Case {
+        const char *page;
+        int mode;
+        const char *parameter;
+        TMyAdvStringGrid *grid;
+        // The column whose text OK gives.
+        int valueColumn;
+    };
+    const Case cases[] = {
+        {"menu", 1, "fo.mnu", choice.MNUStringGrid, 0},
+        {"dictionary", 2, ",DISCN=,", choice.TRMStringGrid, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.page);
+        choice.InputMode = c.mode;
+        choice.ModeParameter = c.parameter;
+        choice.Value.clear();
+        TMyAdvStringGrid *grid = c.grid;
+        QString first;
+        actWhenReady(
+            &choice, [&] { return !grid->Cells(1, 2).isEmpty(); },
+            [&] {
+                first = grid->Cells(c.valueColumn, 1);
+                const QPoint second = grid->CellRect(1, 2).center();
+                const std::function<void()> moves[] = {
+                    [&] {
+                        // The letter as the keyboard gives it, Cyrillic too.
+                        const QString letter = grid->Cells(1, 2).left(1);
+                        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+                        QApplication::sendEvent(grid, &press);
+                    },
+                    [&] { QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, second); },
+                    [&] { QTest::mouseClick(grid->viewport(), Qt::MiddleButton, {}, second); },
+                };
+                for (const auto &move : moves) {
+                    grid->FocusCell(1, 1);
+                    move();
+                    EXPECT_EQ(grid->Row(), 1);
+                }
+                choice.OKBitBtnClick();
+            });
+        EXPECT_EQ(choice.exec(), QDialog::Accepted);
+        EXPECT_EQ(utf8ToWide(choice.Value), first);
+    }
 }
 
 // The list of ticked codes removes every selected code at once, unticking its row.
