@@ -5,7 +5,9 @@
 #include "common/MessageTable.h"
 #include "common/SortHelpers.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -96,8 +98,12 @@ TMultiMnuForm::TMultiMnuForm(QWidget *parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(530, 330);
     setMinimumWidth(530);
-    MNUStringGrid = new TMyAdvStringGrid(this);
+    // A typed letter looks no row up in the grid (it goes to the search edit
+    // when that is shown), and only the left button makes a row current:
+    // what Insert ticks is the row the user chose.
+    MNUStringGrid = new TListStringGrid(this);
     MNUStringGrid->setObjectName("MNUStringGrid");
+    new TLeftButtonSelectsFilter(MNUStringGrid);
     MNUStringGrid->SetColCount(3);
     MNUStringGrid->SetRowCount(2);
     MNUStringGrid->SetFixedRows(1);

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -261,6 +262,38 @@ TEST_F(MultiMenu, TickingSortingAndAnEmptyMenu) {
         EXPECT_EQ(form_->result(), -1);
         EXPECT_EQ(form_->SelectedValues.Count(), 0);
     }
+}
+
+// The current row is the one chosen with the left button or the moving keys:
+// a letter typed in the grid without a search edit looks no row up, and
+// other buttons' presses move nothing, so Insert ticks the chosen row.
+TEST_F(MultiMenu, TheRowMovesOnlyOnALeftPressAndInsertTicksIt) {
+    showMenu("m1");
+    TMyAdvStringGrid *grid = form_->MNUStringGrid;
+    ASSERT_FALSE(form_->KeyEdit->isVisibleTo(form_.get()));
+    const QPoint last = grid->visualRect(grid->model()->index(3, 2)).center();
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a typed code", [&] { QTest::keyClicks(grid, QStringLiteral("B")); }},
+        {"a right press", [&] { QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, last); }},
+        {"a middle press",
+         [&] { QTest::mouseClick(grid->viewport(), Qt::MiddleButton, {}, last); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->FocusCell(1, 1);
+        c.act();
+        EXPECT_EQ(grid->Row(), 1);
+    }
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(form_->SelectedValues.Text(), "A\r\n");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, last);
+    EXPECT_EQ(grid->Row(), 3);
+    QTest::keyClick(grid, Qt::Key_Insert);
+    EXPECT_EQ(form_->SelectedValues.Text(), "A\r\nB\r\n");
 }
 
 // The text column sorts and searches in the alphabet's order (Ё right after Е,
