@@ -3,13 +3,59 @@
 #include "common/MessageBox.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace msgbox {
 
+namespace {
+
+// Esc and the title bar's close button answer a box only through a button
+// that means "leave": Cancel, or OK when OK is the only button. Qt would
+// otherwise take No (or Abort, or a lone button of any kind) for Esc, and a
+// question's No may end the program or discard data.
+bool hasEscape(int buttons) {
+    return (buttons & Cancel) || buttons == Ok;
+}
+
+// A message box that, when it has no escape, waits for one of its buttons:
+// Esc, the close button and a close request (Alt+F4) do nothing.
+class TMessageBox : public QMessageBox {
+public:
+    TMessageBox(QWidget *parent, bool escape) : QMessageBox(parent), escape_(escape) {
+        if (!escape_) {
+            setWindowFlag(Qt::CustomizeWindowHint);
+            setWindowFlag(Qt::WindowTitleHint);
+            setWindowFlag(Qt::WindowCloseButtonHint, false);
+        }
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override {
+        if (!escape_ && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override {
+        if (!escape_) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    bool escape_;
+};
+
+} // namespace
+
 void installWidgetBackend() {
     setBackend([](const Request &r) {
-        QMessageBox box(QApplication::activeWindow());
+        TMessageBox box(QApplication::activeWindow(), hasEscape(r.buttons));
         box.setWindowTitle(r.caption);
         // Message texts carry record data (names, codes, server answers):
         // shown as written, never read as markup.

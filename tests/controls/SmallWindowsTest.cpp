@@ -400,3 +400,75 @@ TEST(WidgetMessageBox, ShowsMarkupAsPlainText) {
     EXPECT_EQ(shown, text);
     EXPECT_EQ(format, Qt::PlainText);
 }
+
+// Esc and a close request answer a box only where it has a button that means
+// "leave": Cancel, or OK when OK is all it has. A question without Cancel
+// (Yes/No, Abort/Retry/Ignore) waits for one of its own buttons, since its No
+// or Abort may end the program or discard data.
+TEST(WidgetMessageBox, EscapeAndCloseAnswerOnlyCancelOrLoneOk) {
+    enum Action { Escape, CloseRequest };
+    struct Case {
+        const char *name;
+        int buttons;
+        Action action;
+        bool staysUp; // the action leaves the box waiting
+        int pressed;  // the button then pressed, if it stays up
+        int answer;
+    };
+    using namespace msgbox;
+    const Case cases[] = {
+        {"Yes/No, Esc", Yes | No, Escape, true, Yes, Yes},
+        {"Yes/No, close", Yes | No, CloseRequest, true, Yes, Yes},
+        {"Abort/Retry/Ignore, Esc", Abort | Retry | Ignore, Escape, true, Retry, Retry},
+        {"Abort/Retry/Ignore, close", Abort | Retry | Ignore, CloseRequest, true, Retry, Retry},
+        {"Yes/No/Cancel, Esc", Yes | No | Cancel, Escape, false, 0, Cancel},
+        {"Yes/No/Cancel, close", Yes | No | Cancel, CloseRequest, false, 0, Cancel},
+        {"OK/Cancel, Esc", Ok | Cancel, Escape, false, 0, Cancel},
+        {"OK, Esc", Ok, Escape, false, 0, Ok},
+        {"OK, close", Ok, CloseRequest, false, 0, Ok},
+    };
+    const std::pair<int, QMessageBox::StandardButton> qtButtons[] = {{Yes, QMessageBox::Yes},
+                                                                     {Retry, QMessageBox::Retry}};
+    installWidgetBackend();
+    for (const Case &c : cases) {
+        bool upAfterAction = false, closeButtonShown = true;
+        QTimer::singleShot(0, [&] {
+            QMessageBox *box = nullptr;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+                    box = b;
+            if (!box)
+                return;
+            const Qt::WindowFlags flags = box->windowFlags();
+            closeButtonShown = !flags.testFlag(Qt::CustomizeWindowHint) ||
+                               flags.testFlag(Qt::WindowCloseButtonHint);
+            if (c.action == Escape) {
+                // As a user presses it: to the focused button, which passes it on.
+                QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+                QTest::keyClick(target, Qt::Key_Escape);
+            } else {
+                QCloseEvent close;
+                QApplication::sendEvent(box, &close);
+            }
+            QApplication::processEvents();
+            upAfterAction = box->isVisible();
+            if (!upAfterAction)
+                return;
+            QAbstractButton *button = nullptr;
+            for (const auto &[ours, qt] : qtButtons)
+                if (ours == c.pressed)
+                    button = box->button(qt);
+            if (button)
+                button->click();
+            else
+                box->done(0); // never leave a box waiting in a test
+        });
+        const int answer = show({QStringLiteral("Внимание!"), QStringLiteral("Вопрос?"), Question,
+                                 c.buttons, c.buttons & -c.buttons});
+        EXPECT_EQ(upAfterAction, c.staysUp) << c.name;
+        EXPECT_EQ(answer, c.answer) << c.name;
+        if (c.staysUp)
+            EXPECT_FALSE(closeButtonShown) << c.name;
+    }
+    setBackend(nullptr);
+}
