@@ -1,7 +1,11 @@
 #include "ClientSocket.h"
 
+#include <QEvent>
 #include <QHostAddress>
 #include <QNetworkProxy>
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
 
 TClientSocket::TClientSocket(TClientType type, std::function<void()> onFailure, QObject *parent)
     : QObject(parent), type_(type), onFailure_(std::move(onFailure)) {
@@ -15,6 +19,7 @@ TClientSocket::TClientSocket(TClientType type, std::function<void()> onFailure, 
         // Requests are single writes followed by a wait for the answer: waiting
         // for an acknowledgement before sending would only add latency.
         socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        watchForReset();
         if (OnConnect)
             OnConnect();
     });
@@ -23,7 +28,9 @@ TClientSocket::TClientSocket(TClientType type, std::function<void()> onFailure, 
             OnRead();
     });
     connect(&socket_, &QAbstractSocket::disconnected, this, [this] {
-        if (OnDisconnect)
+        // After a failure the connection's end is no end of an answer: the
+        // failure has been reported instead.
+        if (!failed_ && OnDisconnect)
             OnDisconnect();
     });
 }
@@ -35,17 +42,40 @@ TClientSocket::~TClientSocket() {
 }
 
 void TClientSocket::socketError(QAbstractSocket::SocketError error) {
-    // The peer closing the connection is how every answer ends, not a failure.
-    if (error == QAbstractSocket::RemoteHostClosedError)
+    // The peer closing the connection is how every answer ends, not a failure;
+    // Qt reports a reset the same way, which the read notifications tell apart.
+    if (error == QAbstractSocket::RemoteHostClosedError && !resetSeen_)
         return;
+    failed_ = true;
     if (onFailure_)
         onFailure_();
+}
+
+void TClientSocket::watchForReset() {
+    for (QSocketNotifier *notifier : socket_.findChildren<QSocketNotifier *>())
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->installEventFilter(this);
+}
+
+bool TClientSocket::eventFilter(QObject *watched, QEvent *event) {
+    // Before Qt reads the connection: a reset leaves an error pending on it,
+    // which Qt's read would turn into an end of data.
+    if (event->type() == QEvent::SockAct && !resetSeen_) {
+        const int descriptor = int(socket_.socketDescriptor());
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error != 0)
+            resetSeen_ = true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TClientSocket::Open() {
     // A connection left over from a failed request is dropped, not waited on.
     if (Active())
         Close();
+    failed_ = false;
+    resetSeen_ = false;
     if (Host.empty()) {
         if (onFailure_)
             onFailure_();

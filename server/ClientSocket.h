@@ -42,15 +42,24 @@ public:
     bool ReceiveBufQuiet(std::string &buffer);
 
     // Events of the non-blocking socket. OnDisconnect runs when the peer has
-    // closed the connection, while its last data can still be read.
+    // closed the connection, while its last data can still be read; a reset
+    // by the peer is a failure instead, and no OnDisconnect follows it.
     std::function<void()> OnConnect;
     std::function<void()> OnRead;
     std::function<void()> OnDisconnect;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void socketError(QAbstractSocket::SocketError error);
+    // Looks at the connection's pending error on each read notification, so a
+    // reset is told from the peer's orderly close.
+    void watchForReset();
 
     TClientType type_;
     std::function<void()> onFailure_;
     QTcpSocket socket_;
+    bool resetSeen_ = false; // the peer reset the connection
+    bool failed_ = false;    // a failure was reported for this connection
 };

@@ -252,6 +252,20 @@ TEST_F(RequestCycle, HeaderErrorsAndNoAnswerAskAtOnce) {
              return PeerReply{PeerReply::Answer, "\x01\x02", 0};
          },
          answerError(-2222)},
+        // A reset is a socket failure, not the end of a (short) answer.
+        {"reset without answer",
+         [](const PeerRequest &) {
+             return PeerReply{PeerReply::CloseWithoutAnswer, {}, 0, false, true};
+         },
+         kNoAnswer},
+        {"reset after the header",
+         [](const PeerRequest &r) {
+             PeerReply reply = goodReply(r);
+             reply.bytes.chop(2); // the header whole, the data cut short
+             reply.reset = true;
+             return reply;
+         },
+         kNoAnswer},
     };
     for (const Case &c : cases) {
         msgbox::resetForTest();

@@ -55,6 +55,39 @@ TEST(SocketLayer, DataBufferedAtCloseIsDrained) {
     EXPECT_EQ(peer.requests().value(0).raw.toStdString(), kPacket);
 }
 
+// A reset is a failure, whatever came before it; only the peer's orderly
+// close ends an answer.
+TEST(SocketLayer, ResetIsFailureAndOrderlyCloseIsNot) {
+    struct Case {
+        const char *name;
+        PeerReply reply;
+        int failures;
+        bool disconnectEvent;
+    };
+    const Case cases[] = {
+        {"close without answer", {PeerReply::CloseWithoutAnswer, {}, 0}, 0, true},
+        {"close after data", {PeerReply::Answer, "0\n1\n", 0}, 0, true},
+        {"reset without answer", {PeerReply::CloseWithoutAnswer, {}, 0, false, true}, 1, false},
+        {"reset after data", {PeerReply::Answer, "0\n1\n", 0, false, true}, 1, false},
+    };
+    for (const Case &c : cases) {
+        TestPeer peer;
+        peer.push([&](const PeerRequest &) { return c.reply; });
+        int failures = 0, disconnects = 0;
+        TClientSocket socket(TClientSocket::ctNonBlocking, [&] { ++failures; });
+        socket.Host = "127.0.0.1";
+        socket.Port = peer.port();
+        socket.OnConnect = [&] { socket.SendBytes(kPacket); };
+        socket.OnDisconnect = [&] { ++disconnects; };
+        socket.Open();
+        ASSERT_TRUE(TestPeer::waitFor([&] { return failures + disconnects > 0; })) << c.name;
+        // Anything that would still follow the first event.
+        TestPeer::waitFor([] { return false; }, 100);
+        EXPECT_EQ(failures, c.failures) << c.name;
+        EXPECT_EQ(disconnects, c.disconnectEvent ? 1 : 0) << c.name;
+    }
+}
+
 TEST(SocketLayer, BlockingExchangeAndFailure) {
     TestPeer peer;
     peer.push([](const PeerRequest &) { return PeerReply{PeerReply::Answer, "answer\n", 0}; });

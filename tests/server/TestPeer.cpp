@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <deque>
+#include <sys/socket.h>
 
 QByteArray protocolAnswer(const QByteArray &clientId, const QByteArray &queryNumber,
                           const QList<QByteArray> &dataLines, bool declareLength,
@@ -156,8 +157,16 @@ private:
         auto send = [socket, reply] {
             if (reply.kind == PeerReply::Answer)
                 socket->write(reply.bytes);
-            if (!reply.keepOpen)
+            if (reply.reset) {
+                // The bytes go out first; a zero linger time makes the close a reset.
+                socket->flush();
+                const linger now{1, 0};
+                ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now,
+                             sizeof now);
+                socket->abort();
+            } else if (!reply.keepOpen) {
                 socket->disconnectFromHost();
+            }
         };
         if (reply.delayMs > 0)
             QTimer::singleShot(reply.delayMs, socket, send);

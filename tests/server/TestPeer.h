@@ -31,6 +31,7 @@ struct PeerReply {
     QByteArray bytes;      // sent in one write, then the connection is closed
     int delayMs = 0;       // before answering
     bool keepOpen = false; // leave the connection open after the answer
+    bool reset = false;    // end the connection with a reset instead of a close
 };
 
 using PeerScript = std::function<PeerReply(const PeerRequest &)>;
