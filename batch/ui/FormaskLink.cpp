@@ -5,6 +5,7 @@
 #include "batch/ui/BatchHosts.h"
 #include "controls/Localize.h"
 #include "controls/ProgramShow.h"
+#include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
 #include "main/ui/GlobalCorrectionWidgets.h"
 
@@ -128,7 +129,9 @@ bool TFormaskLink::eventFilter(QObject *watched, QEvent *event) {
 void TFormaskLink::EndButtonClick() { state_.BatchInterrupt = 1; }
 
 void TFormaskLink::BitBtnRUNClick() {
-    if (running_)
+    // Another window's request holds the server: every request of the task
+    // would be refused, so the click starts nothing and the window stays ready.
+    if (running_ || IsRequestInProgressMy())
         return;
     running_ = true;
     BitBtnRUN->setEnabled(false);

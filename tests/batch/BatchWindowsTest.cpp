@@ -1052,6 +1052,64 @@ TEST_F(BatchWindowsTest, RunStartsNothingWhileAnotherWindowsRequestRuns) {
     EXPECT_EQ(fieldTexts("KVCAT", 1, 9000), std::vector<std::string>{"x"});
 }
 
+// A command of the batch windows that would ask the server for something
+// starts nothing while another window's request waits for it: no box, no
+// window, no protocol, no log entry, and the window stays as it was. Once the
+// request has ended the link task runs as usual.
+TEST_F(BatchWindowsTest, CommandsStartNothingWhileAnotherWindowsRequestRuns) {
+    start();
+    useSampleMessages();
+    state_.CurrentPane = kLinkPane;
+    state_.Pane(kLinkPane).DbName = "KVCAT";
+    TBatchState linkBatch;
+    linkBatch.MarkedMfnTexts.Add("1");
+    TFormaskLink link(state_, linkBatch);
+    const auto linkWindow = [&link] {
+        return QStringList{QString::number(link.isVisible()), QString::number(link.result()),
+                           QString::number(link.BitBtnRUN->isEnabled()),
+                           QString::number(link.BitBtn2->isVisible())}
+            .join(u',')
+            .toStdString();
+    };
+    struct Case {
+        const char *command;
+        QWidget *window;
+        std::function<void()> run;
+        std::function<std::string()> state;
+    };
+    const Case cases[] = {
+        {"link task @47", &link, [&] { link.BitBtnRUN->click(); }, linkWindow},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        c.window->show();
+        msgbox::resetForTest();
+        const std::string before = c.state();
+        bool enabled = false, stillRunning = false;
+        const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
+            600, 20,
+            [&] {
+                enabled = c.window->isEnabled();
+                c.run();
+                stillRunning = WaitForm->RequestRunning();
+            },
+            server_->portText());
+        EXPECT_EQ(waited.answer, 1);
+        EXPECT_TRUE(waited.running && stillRunning);
+        EXPECT_TRUE(enabled) << "the window takes the command";
+        EXPECT_EQ(waited.peerRequests, 1);
+        EXPECT_EQ(waited.modals, 0);
+        EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().first().text.toStdString();
+        EXPECT_EQ(c.state(), before);
+        EXPECT_TRUE(correctionRecords().empty()) << correctionRecords().join(u'\n').toStdString();
+    }
+
+    ModalDriver driver;
+    link.BitBtnRUN->click();
+    EXPECT_FALSE(link.isVisible());
+    EXPECT_EQ(link.result(), 1);
+}
+
 // The recomputation run from the window shows the record it works on in the
 // MFN label, and the line of an interruption names the job.
 TEST_F(BatchWindowsTest, RecomputationShowsItsRecordAndNamesTheJobItStopped) {
