@@ -528,6 +528,10 @@ void TFormXML::showProtocol(const QString &caption, const QStringList &lines) {
 }
 
 void TFormXML::BitBtnOkClick() {
+    // Another window's request holds the server: every row would be refused,
+    // so the click loads nothing and the window stays as it was.
+    if (IsRequestInProgressMy())
+        return;
     commitLabelEditors();
     LabelXML->hide();
     LabelCSV->hide();

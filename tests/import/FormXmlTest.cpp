@@ -21,6 +21,7 @@
 #include "tests/import/ImportWindowFixture.h"
 #include "tests/import/ZipFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/RestoreWindow.h"
 #include "tests/support/Screenshots.h"
@@ -217,6 +218,87 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Импорт с преобразованием"));
     form.BitBtnExitClick();
     EXPECT_FALSE(form.isVisible());
+}
+
+// A command of the import windows that would ask the server for something
+// does nothing while another window's request waits for it: no record, no
+// protocol, no box, no window, and the window stays as it was (the hints
+// under the grid too). Once the request has ended the load writes the rows.
+TEST_F(FormXmlTest, CommandsDoNothingWhileAnotherWindowsRequestRuns) {
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.show();
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    const QString csv = writeFile(
+        "plan.csv",
+        WideToAnsi(QStringLiteral("Дисциплина;Часы\r\nФизика;72\r\nХимия;36\r\n")).c_str());
+    FileDialog::setNextFileName(csv);
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(2, 2), QStringLiteral("900"), Qt::EditRole);
+    model->setData(model->index(2, 3), QStringLiteral("10"), Qt::EditRole);
+    form.StringGridCsv->setCurrentIndex(model->index(3, 2));
+    form.BitBtnDelRowClick(); // the header row
+    form.CheckBoxFLC->setChecked(false);
+    form.CheckBoxUpdif->setChecked(false);
+    const auto window = [&] {
+        const TLoadResult &load = form.LastLoad();
+        return QStringList{model->Grid().Cell(2, 2), model->Grid().Cell(3, 2),
+                           QString::number(form.LabelCSV->isVisible()),
+                           QString::number(form.BitBtnOk->isEnabled()),
+                           QString::number(form.MnuMetList->isVisible()),
+                           QString::number(load.Protocol.Count()),
+                           QString::number(load.Written.Count())}
+            .join(u',')
+            .toStdString();
+    };
+    TStringList before;
+    ASSERT_EQ(RequestMaxMfn("VUZ", before), 1);
+    struct Case {
+        const char *command;
+        QWidget *window;
+        std::function<void()> run;
+        std::function<std::string()> state;
+    };
+    const Case cases[] = {
+        {"load", &form, [&] { form.BitBtnOk->click(); }, window},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        msgbox::resetForTest();
+        const std::string shown = c.state();
+        bool enabled = false, stillRunning = false;
+        const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
+            600, 20,
+            [&] {
+                enabled = c.window->isEnabled();
+                c.run();
+                stillRunning = WaitForm->RequestRunning();
+            },
+            server_->portText());
+        EXPECT_EQ(waited.answer, 1);
+        EXPECT_TRUE(waited.running && stillRunning);
+        EXPECT_TRUE(enabled) << "the window takes the command";
+        EXPECT_EQ(waited.peerRequests, 1);
+        EXPECT_EQ(waited.modals, 0);
+        EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
+        EXPECT_EQ(c.state(), shown);
+    }
+    TStringList after;
+    ASSERT_EQ(RequestMaxMfn("VUZ", after), 1);
+    EXPECT_EQ(after[0], before[0]);
+
+    // The dialog that keeps the tables is left with Cancel once it shows.
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, &form, [&form] {
+        if (form.FormExcelFst->isVisible() && !IsRequestInProgressMy())
+            form.FormExcelFst->reject();
+    });
+    driver.start(20);
+    msgbox::setNextAnswer(msgbox::Ok);
+    form.BitBtnOk->click();
+    EXPECT_EQ(form.LastLoad().Written.Count(), 2) << form.LastLoad().Protocol.Text();
 }
 
 // The preview shows the converted row in the record viewer; that record is
