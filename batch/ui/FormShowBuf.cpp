@@ -16,6 +16,7 @@
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/TickDelegate.h"
+#include "controls/WindowHelpers.h"
 #include "main/BooksState.h"
 #include "main/MarkedBuffer.h"
 #include "main/Subsystems.h"
@@ -347,7 +348,7 @@ void TFormShowBuf::SortTableByColumn(int column) {
 }
 
 void TFormShowBuf::BitBtnFiltrTabClick() {
-    if (!state_)
+    if (!state_ || IsRequestInProgressMy())
         return;
     TMaskForm local(this);
     TMaskForm *mask = MaskForm ? MaskForm : &local;
@@ -410,6 +411,10 @@ void TFormShowBuf::BitBtnFullClick() {
 }
 
 void TFormShowBuf::showInViewer(const std::vector<int> &mfns) {
+    // The viewer reads the records: while another window's request holds the
+    // server it is not opened (a double click's marks stay as they were).
+    if (IsRequestInProgressMy())
+        return;
     TStringList shown;
     for (const int mfn : mfns)
         if (mfn > 0 && shown.IndexOf(std::to_string(mfn)) < 0)
@@ -524,7 +529,7 @@ void TFormShowBuf::SetChosenSearch(const TBooksState &state, const std::string &
 }
 
 void TFormShowBuf::BitBtnFiltrClick() {
-    if (!searchState_)
+    if (!searchState_ || IsRequestInProgressMy())
         return;
     TStringList sheet;
     GetServerTextFile("10", database_, filterSheet_, sheet);
@@ -613,7 +618,9 @@ void TFormShowBuf::BitBtnDelWPClick() {
 }
 
 void TFormShowBuf::deleteMarked(bool workProgramme) {
-    if (!state_ || !batch_)
+    // While another window's request holds the server the deletion asks
+    // nothing and opens no job window.
+    if (!state_ || !batch_ || IsRequestInProgressMy())
         return;
     TBooksState &state = *state_;
     TBatchState &batch = *batch_;

@@ -1064,6 +1064,33 @@ TEST_F(BatchWindowsTest, CommandsStartNothingWhileAnotherWindowsRequestRuns) {
     TBatchState linkBatch;
     linkBatch.MarkedMfnTexts.Add("1");
     TFormaskLink link(state_, linkBatch);
+    // The deletion table with its second row marked, and the list of chosen
+    // records with its filter; both show records in the viewer.
+    data_.writeFile(QStringLiteral("databases/VUZ/MoveFiltr.wss"),
+                    QStringLiteral("1\nC\nСпециальность\n0\n\n0\n\n\nVSPEC=\n\n\n"));
+    MarkingViewer viewer;
+    TBatchState deletionBatch;
+    TFormShowBuf table;
+    ASSERT_TRUE(
+        table.LoadDeletionTable(state_, deletionBatch, "KVCAT", "!Del691", "VDEL691", {1}));
+    table.SetRecordViewer(&viewer);
+    table.ShowWorkProgrammeDeletion("Д01");
+    table.ToggleTableMark(2);
+    TFormShowBuf chosen;
+    chosen.SetChosenSearch(state_, "VUZ", {});
+    ASSERT_FALSE(chosen.BitBtnFiltr->isHidden());
+    const auto buffer = [&viewer](TFormShowBuf &form) {
+        return [&viewer, &form] {
+            QStringList lines{QString::number(form.isVisible()), QString::number(form.result()),
+                              QString::number(form.StringGrid1->RowCount()),
+                              QString::number(form.StringGrid2->RowCount()),
+                              QString::number(form.PanelComent->isVisibleTo(&form)),
+                              QString::number(viewer.shown.size())};
+            for (int row = 1; row < form.StringGrid2->RowCount(); ++row)
+                lines << form.StringGrid2->Cells(0, row);
+            return lines.join(u',').toStdString();
+        };
+    };
     const auto linkWindow = [&link] {
         return QStringList{QString::number(link.isVisible()), QString::number(link.result()),
                            QString::number(link.BitBtnRUN->isEnabled()),
@@ -1079,6 +1106,20 @@ TEST_F(BatchWindowsTest, CommandsStartNothingWhileAnotherWindowsRequestRuns) {
     };
     const Case cases[] = {
         {"link task @47", &link, [&] { link.BitBtnRUN->click(); }, linkWindow},
+        {"deletion table filter", &table, [&] { table.BitBtnFiltrTab->click(); }, buffer(table)},
+        {"deletion table's records in the viewer", &table, [&] { table.BitBtnFull->click(); },
+         buffer(table)},
+        {"double click on a deletion row", &table,
+         [&] {
+             DoubleClickItem(table.StringGrid2, table.StringGrid2->model()->index(2, 0),
+                             Qt::LeftButton);
+         },
+         buffer(table)},
+        {"deletion of the marked links", &table, [&] { table.BitBtnDel->click(); },
+         buffer(table)},
+        {"deletion of the work programme", &table, [&] { table.BitBtnDelWP->click(); },
+         buffer(table)},
+        {"chosen records filter", &chosen, [&] { chosen.BitBtnFiltr->click(); }, buffer(chosen)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
