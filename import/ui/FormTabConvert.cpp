@@ -12,6 +12,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
 #include "controls/RtfTextEdit.h"
+#include "controls/WindowHelpers.h"
 #include "entry/OnePageWorksheet.h"
 #include "entry/RecordConversion.h"
 #include "entry/ui/RtfStream.h"
@@ -258,7 +259,7 @@ void TFormTabConvert::collectSourceTags(int mfn) {
 }
 
 void TFormTabConvert::ToolButton1Click() {
-    if (running_)
+    if (running_ || IsRequestInProgressMy())
         return;
     if (position_ + 1 >= portion_.Count()) {
         const int after = portion_.IsEmpty() ? currentMfn_ : portion_.Objects(portion_.Count() - 1);
@@ -277,7 +278,7 @@ void TFormTabConvert::ToolButton2Click() {
 }
 
 void TFormTabConvert::Edit3Enter() {
-    if (running_)
+    if (running_ || IsRequestInProgressMy())
         return;
     const int mfn = reformatNumber(Edit3);
     if (mfn < 1 || mfn > lastMfn_) {
@@ -333,7 +334,7 @@ std::vector<TReformatRow> TFormTabConvert::gridRows() const {
 }
 
 void TFormTabConvert::BitBtnOKClick() {
-    if (running_)
+    if (running_ || IsRequestInProgressMy())
         return;
     // Values no format can hold, and formats that do not run, would write
     // wrong fields into every record of the range: they are refused before

@@ -26,6 +26,8 @@
 #include <QTableView>
 
 void TFormXML::BitBtnTableClick() {
+    if (IsRequestInProgressMy())
+        return;
     commitLabelEditors();
     const QString path = FileDialog::getOpenFileName(
         this, QStringLiteral("Файл соответствия номер колонки - метка КВОРН .mnu"), WorkFolder(),
@@ -60,6 +62,8 @@ void TFormXML::BitBtnTableClick() {
 }
 
 void TFormXML::ToolButtonLookClick() {
+    if (IsRequestInProgressMy())
+        return;
     commitLabelEditors();
     const TImportKind kind = CurrentKind();
     const TImportGrid &grid = Model(kind)->Grid();
@@ -119,6 +123,8 @@ void TFormXML::buildLabelList() {
 }
 
 void TFormXML::VarBitBtn1Click() {
+    if (IsRequestInProgressMy())
+        return;
     commitLabelEditors();
     QTableView *view = CurrentView();
     const int column = view->currentIndex().column();
@@ -166,6 +172,8 @@ void TFormXML::buildBriefLabelList() {
 }
 
 void TFormXML::ToolButtonFullBrClick() {
+    if (IsRequestInProgressMy())
+        return;
     commitLabelEditors();
     if (BriefLabelList()) {
         briefList_.clear();

@@ -6,10 +6,12 @@
 #include "common/MessageBox.h"
 #include "common/RecordList.h"
 #include "controls/FileDialog.h"
+#include "controls/RtfTextEdit.h"
 #include "controls/WindowHelpers.h"
 #include "format/FormatBackends.h"
 #include "import/LabelList.h"
 #include "import/ui/FormExcelFst.h"
+#include "import/ui/FormTabConvert.h"
 #include "import/ui/ImportGridModel.h"
 #include "main/BooksState.h"
 #include "main/Subsystems.h"
@@ -226,6 +228,9 @@ TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
 // under the grid too). Once the request has ended the load writes the rows.
 TEST_F(FormXmlTest, CommandsDoNothingWhileAnotherWindowsRequestRuns) {
     TFormXML form(state_, nullptr);
+    // Set after the window copied it: the full label list is shown, the short
+    // one can be chosen.
+    state_.Settings.SetText(Key("NameListFldBrief"), "ImpBrief.mnu");
     form.ImportRecordType = "DISC";
     form.show();
     form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
@@ -242,14 +247,31 @@ TEST_F(FormXmlTest, CommandsDoNothingWhileAnotherWindowsRequestRuns) {
     form.BitBtnDelRowClick(); // the header row
     form.CheckBoxFLC->setChecked(false);
     form.CheckBoxUpdif->setChecked(false);
+    ASSERT_TRUE(form.ToolButtonFullBr->isEnabled());
     const auto window = [&] {
         const TLoadResult &load = form.LastLoad();
         return QStringList{model->Grid().Cell(2, 2), model->Grid().Cell(3, 2),
                            QString::number(form.LabelCSV->isVisible()),
                            QString::number(form.BitBtnOk->isEnabled()),
                            QString::number(form.MnuMetList->isVisible()),
+                           QString::number(FormForEntryMemo != nullptr),
                            QString::number(load.Protocol.Count()),
                            QString::number(load.Written.Count())}
+            .join(u',')
+            .toStdString();
+    };
+    const QString pairs = writeFile("pairs.mnu", "1\n700\n");
+    // The reformat window over VUZ, a record a portion: the next record is read.
+    state_.Settings.SetInt(Key("MaxShowPortion"), 1);
+    TFormTabConvert reformat(state_);
+    reformat.ConvertDatabaseName = "VUZ";
+    reformat.show();
+    ASSERT_EQ(reformat.CurrentMfn(), 1);
+    const auto reformatWindow = [&reformat] {
+        return QStringList{QString::number(reformat.isVisible()),
+                           QString::number(reformat.result()),
+                           QString::number(reformat.CurrentMfn()),
+                           reformat.DisplayRichEdit->toPlainText()}
             .join(u',')
             .toStdString();
     };
@@ -263,6 +285,29 @@ TEST_F(FormXmlTest, CommandsDoNothingWhileAnotherWindowsRequestRuns) {
     };
     const Case cases[] = {
         {"load", &form, [&] { form.BitBtnOk->click(); }, window},
+        {"correspondence table", &form,
+         [&] {
+             FileDialog::setNextFileName(pairs);
+             form.BitBtnTable->click();
+             FileDialog::resetForTest();
+         },
+         window},
+        {"preview", &form, [&] { form.ToolButtonLook->click(); }, window},
+        {"double click on a data row", &form,
+         [&] {
+             DoubleClickItem(form.StringGridCsv, model->index(3, 2), Qt::LeftButton);
+         },
+         window},
+        {"label list", &form, [&] { form.VarBitBtn1->click(); }, window},
+        {"short label list", &form, [&] { form.ToolButtonFullBr->click(); }, window},
+        {"next record", &reformat, [&] { reformat.ToolButton1->click(); }, reformatWindow},
+        {"record number", &reformat,
+         [&] {
+             reformat.Edit3->setText(QStringLiteral("3"));
+             QTest::keyClick(reformat.Edit3, Qt::Key_Return);
+         },
+         reformatWindow},
+        {"reformat", &reformat, [&] { reformat.BitBtnOK->click(); }, reformatWindow},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.command);
@@ -285,6 +330,7 @@ TEST_F(FormXmlTest, CommandsDoNothingWhileAnotherWindowsRequestRuns) {
         EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
         EXPECT_EQ(c.state(), shown);
     }
+    delete FormForEntryMemo;
     TStringList after;
     ASSERT_EQ(RequestMaxMfn("VUZ", after), 1);
     EXPECT_EQ(after[0], before[0]);
