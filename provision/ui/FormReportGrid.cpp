@@ -12,6 +12,7 @@
 #include "controls/BarFormMy.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/UnicodeForm.h"
+#include "controls/WindowHelpers.h"
 #include "entry/ui/MyRadioGroup.h"
 #include "main/BooksState.h"
 
@@ -246,8 +247,10 @@ void TFormReport::distribute(const std::string &value) {
 }
 
 void TFormReport::WSSVarBitBtnClick() {
+    // The pickers read menus and dictionaries: while another window's request
+    // holds the server none opens (F2 and the double click come here too).
     const int row = currentRow();
-    if (row < 1 || row > worksheet_.RowCount)
+    if (row < 1 || row > worksheet_.RowCount || IsRequestInProgressMy())
         return;
     pickValue(worksheet_.Mode(row), worksheet_.Entry(row, kEntryModeParam), 0);
     if (WSSVarEdit->isVisible())

@@ -20,6 +20,7 @@
 #include "main/BooksState.h"
 #include "main/ui/SetPrivateForm.h"
 #include "server/Commands.h"
+#include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/FakeXdgOpen.h"
 #include "tests/support/GridHint.h"
@@ -993,6 +994,62 @@ TEST_F(ReportWindowTest, GridKeysAndPickers) {
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("Недопустимый метод ввод - 7"),
                                        QStringLiteral("Недопустимый метод ввод - -1"),
                                        QStringLiteral("Недопустимый метод ввод - -1")}));
+}
+
+// A command of the report window that would ask the server for something
+// does nothing while another window's request waits for it: no picker opens,
+// no box shows and the values stay. Once the request has ended the picker
+// button opens its picker.
+TEST_F(ReportWindowTest, CommandsDoNothingWhileAnotherWindowsRequestRuns) {
+    data_.setIni("Display", "GRWssList1", "KG_TEST");
+    data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    FakePickers pickers;
+    pickers.picked = "free^F3^Cspec";
+    TReportEngines engines;
+    engines.Pickers = &pickers;
+    report_->SetEngines(engines);
+    report_->WSSStringGrid->FocusCell(1, rowOf("A"));
+    ASSERT_TRUE(report_->WSSVarBitBtn->isVisible());
+    QLineEdit *edit = report_->WSSVarEdit;
+    const auto window = [&] {
+        QStringList lines{QString::number(pickers.calls.size())};
+        for (const char *code : {"A", "F", "C"})
+            lines << report_->WSSStringGrid->Cells(1, rowOf(code));
+        return lines.join(u',').toStdString();
+    };
+    const struct {
+        const char *command;
+        std::function<void()> run;
+    } cases[] = {
+        {"picker button", [&] { report_->WSSVarBitBtn->click(); }},
+        {"double click in the value editor",
+         [&] { DoubleClickAt(edit, edit->rect().center(), Qt::LeftButton); }},
+        {"F2 in the value editor", [&] { QTest::keyClick(edit, Qt::Key_F2); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        messages();
+        const std::string before = window();
+        bool enabled = false;
+        const TAnotherRequestRun waited = runWhileAnotherRequestWaits(20, [&] {
+            enabled = report_->isEnabled() && report_->WSSVarBitBtn->isEnabled();
+            c.run();
+        });
+        EXPECT_EQ(waited.answer, 1);
+        EXPECT_TRUE(waited.running);
+        EXPECT_TRUE(enabled) << "the window takes the command";
+        EXPECT_EQ(waited.modals, 0);
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_EQ(window(), before);
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+    }
+
+    report_->WSSVarBitBtn->click();
+    ASSERT_EQ(pickers.calls.size(), 1);
+    EXPECT_EQ(report_->WSSStringGrid->Cells(1, rowOf("F")), QStringLiteral("3"));
 }
 
 // Ctrl+3 keeps the value as private value 3 where every editor takes it: the
