@@ -117,6 +117,11 @@ void CollectKKORecordsFromBriefList(TBooksState &state) {
         if (i >= pane.BriefDatabases.Count() || pane.BriefDatabases[i].empty() ||
             compareTextCp1251(pane.BriefDatabases[i], pane.DbName) == 0)
             provision.BriefLines.AddObject(pane.BriefLines[i], pane.BriefLines.Objects(i));
+    // Nothing of the link database: the list stays empty, as after a search
+    // of the link database without hits (a request for no records would
+    // answer its return code alone, which is no record).
+    if (provision.BriefLines.IsEmpty())
+        return;
     TStringList mfns;
     mfns.Append(std::to_string(provision.BriefLines.Count()));
     for (int i = 0; i < provision.BriefLines.Count(); ++i) {
@@ -127,7 +132,8 @@ void CollectKKORecordsFromBriefList(TBooksState &state) {
     if (RequestFormatRecords(pane.DbName, mfns, "mfn", answer) != 1)
         return;
     provision.Records = answer;
-    if (provision.Records.Count() > 1)
+    // The first line is the return code, never a record.
+    if (!provision.Records.IsEmpty())
         provision.Records.Delete(0);
 }
 

@@ -47,7 +47,8 @@ bool AskKKOParameters(TBooksState &state, TKKOParameterDialog *dialog);
 // as object) and its brief lines. From the link pane's brief list when it
 // holds every hit: its lines of the link database copied (a list read over
 // further databases leaves their lines to the computation's own passes), their
-// MFNs formatted with "mfn" on the link database.
+// MFNs formatted with "mfn" on the link database. Without a line of the link
+// database nothing is asked and the list stays empty (nothing to compute).
 void CollectKKORecordsFromBriefList(TBooksState &state);
 // Otherwise the link query searched in the link database in portions of
 // [Main] MaxSchPortion hits (T div P + 1 portions, the bar at i / portions),

@@ -246,6 +246,28 @@ TEST_F(ProvisionTest, RecordsFromABriefListOfSeveralDatabasesLeaveTheFurtherOnes
         << view.totalsCaption.toStdString();
 }
 
+// A list read over further databases without a line of the link database:
+// nothing is asked of the link database and nothing is listed, as after a
+// search of the link database without hits (the command then computes
+// nothing); the return-code line never becomes a record.
+TEST_F(ProvisionTest, RecordsFromABriefListWithoutALinkDatabaseLineAreNone) {
+    const int resource =
+        add("EBS", {{691, discipline("Д/О", 1, "01.01")}, {951, "^Ihttps://ebs.example/t"}});
+    TEntryContext &pane = state.Pane(kLinkPane);
+    pane.BriefLines.AddObject(ansi("Электронный"), resource);
+    pane.BriefDatabases.AddObject("EBS", resource);
+    TProvisionState &p = state.Provision;
+    p.Records.AddObject("9", 9); // a list of an earlier computation
+    p.BriefLines.AddObject(ansi("Прежний"), 9);
+    const qsizetype logged = server_.logText().count(u'\n');
+    CollectKKORecordsFromBriefList(state);
+
+    EXPECT_EQ(server_.logText().count(u'\n'), logged);
+    EXPECT_TRUE(p.Records.IsEmpty()) << p.Records.Join(",");
+    EXPECT_TRUE(p.BriefLines.IsEmpty());
+    EXPECT_EQ(pane.BriefLines.Count(), 1);
+}
+
 TEST(ProvisionCommands, RunDatabasesFromTheFurtherDatabases) {
     TBooksState state;
     state.CurrentPane = kLinkPane;
