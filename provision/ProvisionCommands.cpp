@@ -59,12 +59,11 @@ std::string KKOFlagSubfields(const TWorkstationSettings &settings) {
 }
 
 void TakeKKOFlagSubfields(const std::string &field, TWorkstationSettings &settings) {
-    // "0" (the dialog's "no", or a field of an earlier version) and a missing
-    // subfield are both off, and off is kept as nothing.
-    for (const TKKOFlagSubfield &f : kKKOFlagSubfields) {
-        const std::string value = GetSubfield(field, f.code);
-        settings.SetText(f.id, StrToIntOrZero(value) != 0 ? value : std::string());
-    }
+    // The dialog's answer is kept as it stands: its "no" stays "0", which goes
+    // back to the server at shut-down over a "1" stored before (an empty flag
+    // is not sent). A missing subfield gives an empty flag; both read as off.
+    for (const TKKOFlagSubfield &f : kKKOFlagSubfields)
+        settings.SetText(f.id, GetSubfield(field, f.code));
 }
 
 std::string KKOParameterField(const TWorkstationSettings &settings) {

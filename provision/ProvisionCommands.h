@@ -28,9 +28,9 @@ bool LiteratureTypeOfItem(int item, std::string &type);
 // reads as a number other than 0; a flag that is off is left out (the
 // parameter dialog shows a missing flag as off).
 std::string KKOFlagSubfields(const TWorkstationSettings &settings);
-// Takes the grouping flags back: a subfield that reads as a number other than
-// 0 is taken as it stands; "0", any other text and an absent subfield give
-// an empty value (off).
+// Takes the grouping flags back as the subfields hold them ("0", the dialog's
+// "no", kept as "0"); an absent subfield gives an empty value. A flag that does
+// not read as a number other than 0 is off.
 void TakeKKOFlagSubfields(const std::string &field, TWorkstationSettings &settings);
 // Field 1 of the parameter record: the grouping flags, ^9 [Private]
 // AnalogElRes always, ^4 [PRIVATE] AddDbnListName when set.

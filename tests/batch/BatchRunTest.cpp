@@ -586,13 +586,13 @@ TEST_F(BatchRunTest, RecomputationChecksTheYearsAndShowsItsSwitches) {
     settings({"[PRIVATE]", "PrModeCalcKKO=1", "FakInKKO=1", "SemInKKO=1", "SpecInKKO=0",
               "NaprInKKO=0", "VidInKKO=0", "FOInKKO=0", "GrInKKO=0"});
     // Without a year end of its own the years are not asked.
-    // The switches that are off are left out, and a "no" answered is kept as off.
+    // The switches that are off are left out, and a "no" answered is kept as "0" (off).
     host_.answer = "^A1^F0";
     EXPECT_EQ(run("Form693"), 1);
     EXPECT_EQ(host_.asked, std::vector<std::string>{"Kofor693.wss"});
     EXPECT_EQ(host_.prepared, "^A1^F1");
     EXPECT_EQ(state_.Settings.Text(Key("FakInKKO")), "1");
-    EXPECT_EQ(state_.Settings.Text(Key("SemInKKO")), "");
+    EXPECT_EQ(state_.Settings.Text(Key("SemInKKO")), "0");
 
     settings({"[PRIVATE]", "DatFinOs=20270131", "PrModeCalcKKO=0"});
     host_.asked.clear();

@@ -3,8 +3,10 @@
 // layout, and the records and databases a computation covers.
 #include "tests/provision/ProvisionFixture.h"
 
+#include "main/Shutdown.h"
 #include "main/WorkstationSettings.h"
 #include "provision/ProvisionCommands.h"
+#include "server/ServerFiles.h"
 
 TEST(ProvisionCommands, LiteratureTypeOfTheDialogsItems) {
     struct Case {
@@ -40,14 +42,17 @@ TEST(ProvisionCommands, ParameterRecordCarriesTheGroupingFlags) {
     s.SetText(Key("AddDbnListName"), "kat2");
     EXPECT_EQ(KKOParameterField(s), "^A1^N1^O1^E1^91^4kat2");
 
-    // Read back: absent subfields and "0" (the dialog's "no", or a field an
-    // earlier version wrote) alike give empty values; ^9 is not taken.
+    // Read back as the subfields hold them ("0", the dialog's "no", stays);
+    // absent subfields give empty values; ^9 is not taken.
     TakeKKOParameterField("^V1^F1^A0^C0^E^91^4dbs.mnu", s);
     EXPECT_EQ(s.Text(Key("VidInKKO")), "1");
     EXPECT_EQ(s.Text(Key("SemInKKO")), "1");
-    for (TSettingId id :
-         {Key("FakInKKO"), Key("SpecInKKO"), Key("NaprInKKO"), Key("FOInKKO"), Key("GrInKKO")})
+    EXPECT_EQ(s.Text(Key("FakInKKO")), "0");
+    EXPECT_EQ(s.Text(Key("SpecInKKO")), "0");
+    for (TSettingId id : {Key("NaprInKKO"), Key("FOInKKO"), Key("GrInKKO")})
         EXPECT_EQ(s.Text(id), "");
+    // Taken back and built again: "0" is off as an empty flag is.
+    EXPECT_EQ(KKOParameterField(s), "^V1^F1^91^4dbs.mnu");
     EXPECT_EQ(s.Text(Key("AddDbnListName")), "dbs.mnu");
     EXPECT_EQ(s.Text(Key("AnalogElRes")), "1");
 }
@@ -97,6 +102,45 @@ TEST(ProvisionCommands, ParameterDialogOnlyWhileOfferedAndItsAnswersTakenAfterOk
     dialog.given.clear();
     EXPECT_TRUE(AskKKOParameters(state, &dialog));
     EXPECT_EQ(dialog.given, "");
+}
+
+// The dialog's "no" for grouping by group over a "1" stored before: held as
+// "0", it goes back at shut-down (an empty flag would not, and the stored "1"
+// would come back at the next login), and the computation groups as with the
+// flag off.
+TEST_F(ProvisionTest, AGroupingFlagAnsweredNoIsSentBackAndGroupsAsOff) {
+    TWorkstationSettings &s = state.Settings;
+    s.SetText(Key("GrInKKO"), "1");
+    ScriptedParameterDialog dialog;
+    dialog.answer = "^A1^C1^V1^O1^F1^E0^91";
+    ASSERT_TRUE(AskKKOParameters(state, &dialog));
+    EXPECT_EQ(s.Text(Key("GrInKKO")), "0");
+    EXPECT_EQ(s.Text(Key("NaprInKKO")), "");
+    AppendShutdownSettings(state);
+    EXPECT_GE(state.ChangedSettings.IndexOf("GrInKKO=0"), 0) << state.ChangedSettings.Join(" | ");
+
+    // A student format that counts only while the records are not grouped by
+    // group (field 1014 absent).
+    TStringList format, answer;
+    format.Append("if a(v1014) then (if p(v691) then '\"?',v691^A|-|,v691^N|-|,v691^C|-|,"
+                  "v691^V|-|,v691^O|-|,v691^F|-|,'\"'/ fi) fi");
+    ASSERT_TRUE(
+        ServerFileWritten(PutServerTextFile("10", "KVCAT", "GrStud.pft", format, answer), answer));
+    s.SetText(Key("Sch_Stud_VUZ"), "GrStud");
+    const int book = add("KVCAT", {{691, discipline("Д/О", 1, "01.01")}, {910, "^AU^110"}});
+    listRecords({book});
+    const auto computed = [&](const std::string &group) {
+        protocol.Clear();
+        engine.CalcKKO({}, {}, false, false, 692, 692, {}, false, {}, s.Text(Key("VidInKKO")),
+                       s.Text(Key("FOInKKO")), s.Text(Key("SemInKKO")), s.Text(Key("SpecInKKO")),
+                       s.Text(Key("NaprInKKO")), s.Text(Key("FakInKKO")), group, {}, "1", &noData,
+                       &progress, protocol, false, halfYear);
+        return rowOf(book) > 0 ? row(rowOf(book)) : std::string();
+    };
+    const std::string held = computed(s.Text(Key("GrInKKO")));
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(held, computed({}));
+    EXPECT_NE(held, computed("1"));
 }
 
 TEST(ProvisionCommands, BranchCodeOfTheDialogsItems) {
