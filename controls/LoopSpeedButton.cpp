@@ -11,6 +11,9 @@ constexpr int kRepeatMs = 32;
 
 TLoopSpeedButtonEx::TLoopSpeedButtonEx(QWidget *parent)
     : QToolButton(parent), timer_(new QTimer(this)) {
+    // A speed button: the mouse alone works it, so Tab passes it by and Space
+    // cannot page.
+    setFocusPolicy(Qt::NoFocus);
     timer_->setObjectName("LoopTimer");
     timer_->setInterval(kFirstDelayMs);
     connect(timer_, &QTimer::timeout, this, &TLoopSpeedButtonEx::TimerTimer);

@@ -1,6 +1,7 @@
 // The paging button that repeats while held: one click 250 ms after the press,
 // then one every 32 ms until the release, which clicks as usual. A press of
-// any mouse button stays with the button and never reaches its parent.
+// any mouse button stays with the button and never reaches its parent. It
+// never takes the keyboard focus.
 #pragma once
 
 #include <QToolButton>

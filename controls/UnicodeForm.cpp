@@ -54,6 +54,7 @@ TUnicodeForm::TUnicodeForm(QWidget *parent) : QDialog(parent) {
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName("SpeedButton1");
     SpeedButton1->setText("+");
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
     LanguageComboBox = new QComboBox(this);
     LanguageComboBox->setObjectName("LanguageComboBox");
     for (const auto &cp : kCodePages)

@@ -91,6 +91,8 @@ QToolButton *toolButton(QWidget *bar, const char *name, const QString &hint,
     button->setObjectName(name);
     button->setToolTip(hint);
     button->setAutoRaise(true);
+    // Tool-bar buttons are for the mouse: Tab passes them by.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setIcon(bar->style()->standardIcon(icon));
     static_cast<QBoxLayout *>(bar->layout())->insertWidget(bar->layout()->count() - 1, button);
     return button;

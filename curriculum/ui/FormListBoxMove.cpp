@@ -56,8 +56,11 @@ TFormListBoxMove::TFormListBoxMove(QWidget *parent) : QDialog(parent) {
     ToolButton2->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     ToolButton2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolButton2->setAutoRaise(true);
-    bar->addWidget(ToolButton1);
-    bar->addWidget(ToolButton2);
+    // Tool-bar buttons are for the mouse: Tab passes them by.
+    for (QToolButton *button : {ToolButton1, ToolButton2}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        bar->addWidget(button);
+    }
     bar->addStretch(1);
     main->addWidget(ToolBar);
     Panel5 = listPanel(this, "Panel5", "Отмечены", Panel5Head, ListBoxInto, "ListBoxInto");

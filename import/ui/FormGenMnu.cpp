@@ -46,6 +46,8 @@ QToolButton *toolButton(QWidget *bar, QBoxLayout *row, const char *name, const Q
     button->setToolTip(text.trimmed());
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
+    // Tool-bar buttons are for the mouse: Tab passes them by.
+    button->setFocusPolicy(Qt::NoFocus);
     row->addWidget(button);
     return button;
 }

@@ -121,6 +121,9 @@ TFormTabConvert::TFormTabConvert(TBooksState &state, QWidget *parent)
     ToolButton1->setObjectName("ToolButton1");
     ToolButton1->setArrowType(Qt::RightArrow);
     ToolButton1->setToolTip(QStringLiteral("Следующая запись"));
+    // Tool-bar buttons are for the mouse: Tab passes them by.
+    ToolButton1->setFocusPolicy(Qt::NoFocus);
+    ToolButton2->setFocusPolicy(Qt::NoFocus);
     auto *mfnRow = new QHBoxLayout(Panel1);
     mfnRow->addStretch();
     mfnRow->addWidget(ToolButton2);

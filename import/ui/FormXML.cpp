@@ -155,6 +155,8 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
         b->setObjectName(QLatin1String(name));
         b->setText(text);
         b->setToolTip(hintText);
+        // Tool-bar buttons are for the mouse: Tab passes them by.
+        b->setFocusPolicy(Qt::NoFocus);
         toolBar->addWidget(b);
         return b;
     };

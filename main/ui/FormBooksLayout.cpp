@@ -423,6 +423,7 @@ QWidget *TFormBooks::createLinkPane() {
     LoopSBdbn->setObjectName("LoopSBdbn");
     LoopSBdbn->setToolTip(QStringLiteral("Добавить к списку документы из других БД каталога"));
     LoopSBdbn->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    LoopSBdbn->setFocusPolicy(Qt::NoFocus);
     LoopSBdbn->hide();
     LabelLinkTit = makeLabel(PanelForTopLink, "LabelLinkTit", {});
     LabelLinkTitDop = makeLabel(PanelForTopLink, "LabelLinkTitDop", {});
@@ -499,6 +500,7 @@ QWidget *TFormBooks::createLinkPane() {
     SpeedButtonMove = new QToolButton(PanelForTotal);
     SpeedButtonMove->setObjectName("SpeedButtonMove");
     SpeedButtonMove->setText(QStringLiteral("Связать"));
+    SpeedButtonMove->setFocusPolicy(Qt::NoFocus);
     SpeedButtonMove->setToolTip(
         QStringLiteral("Перенос отмеченных контингентов в отмеченные учебники"));
     SpeedButtonMove->hide();

@@ -28,6 +28,8 @@ QToolButton *addToolButton(QFrame *toolBar, const char *name, const QString &hin
     button->setToolTip(hint);
     button->setIcon(toolBar->style()->standardIcon(picture));
     button->setAutoRaise(true);
+    // Tool-bar buttons are for the mouse: Tab passes them by.
+    button->setFocusPolicy(Qt::NoFocus);
     toolBar->layout()->addWidget(button);
     return button;
 }

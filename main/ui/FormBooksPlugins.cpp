@@ -29,6 +29,7 @@ void TFormBooks::LoadUserModes() {
         button->setToolTip(AnsiToWide(entry.Name));
         button->setIcon(picture);
         button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, [this, tag] { UserModeButtonClick(tag); });
         UserModeToolBar->layout()->addWidget(button);
         buttons.push_back(button);

@@ -66,6 +66,8 @@ QToolButton *lookLogButton(QToolButton *button, const char *name, const QString 
     button->setToolTip(hint);
     button->setIcon(button->style()->standardIcon(picture));
     button->setAutoRaise(true);
+    // Speed buttons: for the mouse only, Tab passes them by.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -158,6 +158,8 @@ QToolButton *analogButton(const char *name, const QString &text, QStyle::Standar
     button->setText(text);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Tool-bar buttons are for the mouse: Tab passes them by.
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

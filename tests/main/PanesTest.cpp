@@ -16,6 +16,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/UnicodeForm.h"
 #include "main/GridFill.h"
 #include "main/ui/GridAdapter.h"
 #include "main/ui/MaskForm.h"
@@ -29,7 +30,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -330,6 +333,82 @@ TEST_F(PanesTest, TabAndLettersLeaveTheRowsOfThePaneGridsAlone) {
             EXPECT_TRUE(f.FindKeyEdit->text().isEmpty());
             EXPECT_TRUE(f.FindKeyEdit2->text().isEmpty());
         }
+    }
+}
+
+namespace {
+
+// The widgets of its window that Tab and then Shift+Tab hand the focus to, each
+// from the start widget until the focus comes back to it or stays put.
+QList<QWidget *> tabWalk(QWidget *start) {
+    QList<QWidget *> visited;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        start->setFocus();
+        QWidget *last = start;
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(last, key);
+            QWidget *now = start->window()->focusWidget();
+            if (!now || now == start || now == last)
+                break;
+            visited.append(now);
+            last = now;
+        }
+    }
+    return visited;
+}
+
+} // namespace
+
+// The paging buttons, the tool-bar buttons and the character map's "+" button
+// take the keyboard focus neither by Tab, Shift+Tab nor a click, so Space never
+// reaches them; a push button of the character map still takes it.
+TEST_F(PanesTest, SpeedAndToolBarButtonsNeverTakeTheFocus) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    ASSERT_TRUE(linkRefillEnded());
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const QList<QWidget *> mainWalk = tabWalk(f.FindKeyEdit);
+    EXPECT_GE(mainWalk.size(), 3);
+    for (QWidget *w : mainWalk)
+        EXPECT_FALSE(qobject_cast<QToolButton *>(w)) << w->objectName().toStdString();
+
+    TUnicodeForm charMap(&f);
+    charMap.BufEdit->setText(QStringLiteral("x"));
+    charMap.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&charMap));
+    const QList<QWidget *> mapWalk = tabWalk(charMap.BufEdit);
+
+    const struct {
+        QAbstractButton *button;
+        const QList<QWidget *> &walk;
+        bool takesFocus;
+    } buttons[] = {
+        {f.DictionNextButton, mainWalk, false},  {f.TabNextButton2, mainWalk, false},
+        {f.ToolButtonLookLink, mainWalk, false}, {f.ToolButtonCorLink, mainWalk, false},
+        {charMap.SpeedButton1, mapWalk, false},  {charMap.CancelBitBtn, mapWalk, true},
+    };
+    for (const auto &[button, walk, takesFocus] : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_EQ(button->focusPolicy() != Qt::NoFocus, takesFocus);
+        EXPECT_EQ(walk.contains(button), takesFocus);
+        // A press (released away from the button, so nothing is clicked)
+        // focuses only a button that takes the focus; Space then goes to the
+        // widget that kept it and never clicks a speed button.
+        QWidget *window = button->window();
+        QWidget *before = window->focusWidget();
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, -20));
+        EXPECT_EQ(window->focusWidget() == button, takesFocus);
+        if (takesFocus)
+            continue;
+        EXPECT_EQ(window->focusWidget(), before);
+        if (window == &charMap)
+            QTest::keyClick(charMap.focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(clicks.count(), 0);
     }
 }
 

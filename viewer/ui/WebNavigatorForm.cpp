@@ -64,6 +64,8 @@ QToolButton *toolButton(QToolBar *bar, const char *name, QStyle::StandardPixmap 
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(bar->style()->standardIcon(icon));
     button->setToolTip(QString::fromLatin1(hint));
+    // Tool-bar buttons are for the mouse: Tab passes them by.
+    button->setFocusPolicy(Qt::NoFocus);
     bar->addWidget(button);
     return button;
 }

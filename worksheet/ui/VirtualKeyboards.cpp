@@ -224,6 +224,9 @@ TKBVirtualForm::TKBVirtualForm(QWidget *parent) : QWidget(parent) {
     KBScaleMinusSpeedButton->setText(QStringLiteral("<"));
     KBScaleMinusSpeedButton->setToolTip(QStringLiteral("Уменьшить"));
     KBScaleMinusSpeedButton->setEnabled(false);
+    // Speed buttons, like the keys: the focus stays in the editor.
+    KBScalePlusSpeedButton->setFocusPolicy(Qt::NoFocus);
+    KBScaleMinusSpeedButton->setFocusPolicy(Qt::NoFocus);
     auto *top = new QHBoxLayout(TopPanel);
     top->setContentsMargins(2, 2, 2, 2);
     top->addWidget(LangLabel);
@@ -397,6 +400,9 @@ TCodeKeyboard::TCodeKeyboard(QWidget *parent)
     KeyBoardSpinDown = new QToolButton(FlyUnicodeTopPanel);
     KeyBoardSpinDown->setObjectName(QStringLiteral("KeyBoardSpinButtonDown"));
     KeyBoardSpinDown->setArrowType(Qt::DownArrow);
+    // The spin button's halves are speed buttons: the focus stays in the editor.
+    KeyBoardSpinUp->setFocusPolicy(Qt::NoFocus);
+    KeyBoardSpinDown->setFocusPolicy(Qt::NoFocus);
     KeyBoardCheckBox = new QCheckBox(FlyUnicodeTopPanel);
     KeyBoardCheckBox->setObjectName(QStringLiteral("KeyBoardCheckBox"));
     KeyBoardCheckBox->setToolTip(QStringLiteral("Язык в соответствии с переключателем клавиатуры"));
