@@ -32,6 +32,9 @@ TMultiMNUSelectFormMy::TMultiMNUSelectFormMy(QWidget *parent) : QDialog(parent) 
     MNUSelectListBox = new QListWidget(this);
     MNUSelectListBox->setObjectName("MNUSelectListBox");
     MNUSelectListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Only the left button changes the selection: the values Delete removes
+    // stay the ones the user selected.
+    new TLeftButtonSelectsFilter(MNUSelectListBox);
     OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
     OKBitBtn->setObjectName("OKBitBtn");
     DeleteBitBtn = new QPushButton(QStringLiteral("@273"), this);

@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
@@ -43,6 +44,9 @@ TMultiTRMSelectFormMy::TMultiTRMSelectFormMy(QWidget *parent) : QDialog(parent) 
     TRMSelectListBox = new QListWidget(this);
     TRMSelectListBox->setObjectName("TRMSelectListBox");
     TRMSelectListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Only the left button changes the selection: the values Delete removes
+    // stay the ones the user selected.
+    new TLeftButtonSelectsFilter(TRMSelectListBox);
     OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
     OKBitBtn->setObjectName("OKBitBtn");
     DeleteBitBtn = new QPushButton(QStringLiteral("@273"), this);

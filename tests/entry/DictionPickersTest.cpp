@@ -674,6 +674,63 @@ TEST_F(DictionPickers, TheTickedCodesListUnticksOneRowPerDeletedEqualCode) {
     menu.hide();
 }
 
+// The chosen-values lists change their selection with the left button only:
+// a right or middle press or double click on another value keeps the values
+// the user selected, and Delete removes those.
+TEST_F(DictionPickers, TheChosenValuesListsSelectionMovesOnlyOnALeftPress) {
+    TStringList values;
+    values.SetText("A\nB\nC");
+    QStringList removed;
+    TMultiMNUSelectFormMy codes;
+    codes.OnDelete = [&](const std::string &code) { removed << AnsiToWide(code); };
+    TMultiTRMSelectFormMy terms;
+    terms.OnDelete = [&](const std::vector<int> &indices) {
+        for (int i : indices)
+            removed << terms.TRMSelectListBox->item(i)->text();
+    };
+    struct Case {
+        const char *window;
+        QDialog *form;
+        QListWidget *list;
+        QPushButton *remove;
+        std::function<void()> fill;
+    };
+    const Case cases[] = {
+        {"menu multi-choice", &codes, codes.MNUSelectListBox, codes.DeleteBitBtn,
+         [&] { codes.Fill(values); }},
+        {"dictionary multi-choice", &terms, terms.TRMSelectListBox, terms.DeleteBitBtn,
+         [&] { terms.Fill(values); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        c.fill();
+        c.form->show();
+        QListWidget *list = c.list;
+        QWidget *viewport = list->viewport();
+        const auto at = [&](int i) { return list->visualItemRect(list->item(i)).center(); };
+        const auto selected = [&] {
+            QStringList texts;
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->isSelected())
+                    texts << list->item(i)->text();
+            return texts.join(QLatin1Char(' ')).toStdString();
+        };
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at(0));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, at(2));
+        ASSERT_EQ(selected(), "A C");
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            QTest::mouseClick(viewport, button, {}, at(1));
+            EXPECT_EQ(selected(), "A C") << button;
+            DoubleClickAt(viewport, at(1), button);
+            EXPECT_EQ(selected(), "A C") << button;
+        }
+        removed.clear();
+        c.remove->click();
+        EXPECT_EQ(removed.join(QLatin1Char(' ')).toStdString(), "A C");
+        c.form->hide();
+    }
+}
+
 TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
     putFile("Kinds.tre", "A: первый\n\tAA: внутри\nB: второй\n: пустой\n");
     TMultiTreFormMy picker;

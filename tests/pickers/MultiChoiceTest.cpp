@@ -8,6 +8,7 @@
 #include "pickers/ui/UpMnuForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/TitleRowLook.h"
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
@@ -294,6 +295,43 @@ TEST_F(MultiMenu, TheRowMovesOnlyOnALeftPressAndInsertTicksIt) {
     EXPECT_EQ(grid->Row(), 3);
     QTest::keyClick(grid, Qt::Key_Insert);
     EXPECT_EQ(form_->SelectedValues.Text(), "A\r\nB\r\n");
+}
+
+// The chosen-codes window changes its selection with the left button only: a
+// right or middle press or double click on another code keeps the codes the
+// user selected, and Delete unticks those.
+TEST_F(MultiMenu, TheChosenCodesSelectionMovesOnlyOnALeftPress) {
+    showMenu("m1");
+    tick({"A", "C", "B"});
+    TMultiMNUSelectForm *chosen = form_->SelectForm;
+    chosen->show();
+    QListWidget *list = chosen->MNUSelectListBox;
+    ASSERT_EQ(list->count(), 3);
+    QWidget *viewport = list->viewport();
+    const auto at = [&](int i) { return list->visualItemRect(list->item(i)).center(); };
+    const auto selected = [&] {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->isSelected())
+                texts << list->item(i)->text();
+        return texts.join(QLatin1Char(' ')).toStdString();
+    };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, at(2));
+    ASSERT_EQ(selected(), "A B");
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        QTest::mouseClick(viewport, button, {}, at(1));
+        EXPECT_EQ(selected(), "A B") << button;
+        DoubleClickAt(viewport, at(1), button);
+        EXPECT_EQ(selected(), "A B") << button;
+    }
+    chosen->DeleteBitBtn->click();
+    EXPECT_EQ(form_->SelectedValues.Text(), "C\r\n");
+    EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("A")), "0");
+    EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("B")), "0");
+    EXPECT_EQ(form_->MNUStringGrid->Cells(0, rowOf("C")), "1");
+    chosen->hide();
+    form_->hide();
 }
 
 // The text column sorts and searches in the alphabet's order (Ё right after Е,
