@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <functional>
 #include <memory>
@@ -476,6 +478,51 @@ TEST_F(MultiTree, ValuesCutAtTheSeparatorInTickingOrderAndKeys) {
             << msgbox::shown().last().text.toStdString();
         form_->hide();
     }
+}
+
+// Only the left button makes a node the selected one, which Insert ticks: a
+// right or middle press or double click on a node's text moves nothing. A
+// press of any button on a node's tick box still toggles it.
+TEST_F(MultiTree, OnlyTheLeftButtonSelectsTheNodeInsertTicks) {
+    form_->InputParam = "tree1";
+    form_->SelectedValues.Clear();
+    form_->show();
+    QTreeWidget *tree = form_->TreeView;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 2; }));
+    QTreeWidgetItem *sciences = node("Sciences"), *arts = node("Arts");
+    ASSERT_EQ(tree->currentItem(), sciences);
+    const auto boxOf = [&](QTreeWidgetItem *item) {
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualItemRect(item);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return tree->style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
+            .center();
+    };
+    QWidget *viewport = tree->viewport();
+    const QPoint artsText = tree->visualItemRect(arts).center();
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        SCOPED_TRACE(testing::Message() << "button " << button);
+        QTest::mouseClick(viewport, button, {}, artsText);
+        EXPECT_EQ(tree->currentItem(), sciences);
+        DoubleClickAt(viewport, artsText, button);
+        EXPECT_EQ(tree->currentItem(), sciences);
+        DoubleClickAt(viewport, tree->visualItemRect(sciences).center(), button);
+        EXPECT_FALSE(sciences->isExpanded());
+        QTest::mouseClick(viewport, button, {}, boxOf(arts));
+        EXPECT_TRUE(form_->IsTicked(arts));
+        QTest::mouseClick(viewport, button, {}, boxOf(arts));
+        EXPECT_FALSE(form_->IsTicked(arts));
+        EXPECT_EQ(tree->currentItem(), sciences);
+    }
+    QTest::keyClick(tree, Qt::Key_Insert);
+    EXPECT_EQ(form_->SelectedValues.Text(), "Sciences\r\n");
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, artsText);
+    EXPECT_EQ(tree->currentItem(), arts);
+    QTest::keyClick(tree, Qt::Key_Insert);
+    EXPECT_EQ(form_->SelectedValues.Text(), "Sciences\r\nArts\r\n");
+    form_->hide();
 }
 
 class UpMenu : public PickerTest {
