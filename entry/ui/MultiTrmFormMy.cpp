@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -82,8 +83,11 @@ TMultiTrmFormMy::TMultiTrmFormMy(QWidget *parent) : QDialog(parent) {
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
-    TRMStringGrid = new TMyAdvStringGrid(Panel1);
+    // Rows are found by key only through KeyEdit, and made current by the
+    // left button only: what Insert ticks is the row the user chose.
+    TRMStringGrid = new TListStringGrid(Panel1);
     TRMStringGrid->setObjectName("TRMStringGrid");
+    new TLeftButtonSelectsFilter(TRMStringGrid);
     TRMStringGrid->SetColCount(4);
     TRMStringGrid->SetRowCount(2);
     TRMStringGrid->SetFixedRows(1);

@@ -512,50 +512,93 @@ TEST_F(DictionPickers, OnlyTheLeftDoubleClickChoosesAValue) {
     }
 }
 
-// The menu picker's current row is the one the user chose with the left
-// button or the moving keys: typed letters look no row up (the key search is
-// KeyEdit's) and other buttons' presses move nothing, so Insert ticks the
-// chosen row.
-TEST_F(DictionPickers, TheMenuPickersRowMovesOnlyOnALeftPressAndInsertTicksIt) {
+// The multi-choice pickers' current row is the one the user chose with the
+// left button or the moving keys: typed letters look no row up (the key
+// search is KeyEdit's) and other buttons' presses move nothing, so Insert
+// ticks the chosen row.
+TEST_F(DictionPickers, TheMultiChoicePickersRowMovesOnlyOnALeftPressAndInsertTicksIt) {
     putFile("three.mnu", "A\nПервый\nB\nВторой\nC\nТретий");
     TMultiMnuFormMy menu;
     menu.CurrentDatabase = [] { return std::string("VUZ"); };
     menu.InputParam = "three.mnu";
+    TMultiTrmFormMy terms;
+    terms.CurrentDatabase = [] { return std::string("VUZ"); };
+    terms.KnownDatabase = [](const std::string &db) { return db == "VUZ"; };
+    terms.MakeTermPager = MakeDictionTermPager();
+    terms.InputParam = ",DISCN=";
     menu.show();
-    TMyAdvStringGrid *grid = menu.MNUStringGrid;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->Cells(1, 3) == "C"; }));
-    const QPoint third = grid->visualRect(grid->model()->index(3, 1)).center();
-    const QPoint thirdTick = grid->visualRect(grid->model()->index(3, 0)).center();
-    struct Case {
-        const char *what;
-        std::function<void()> act;
+    terms.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return menu.MNUStringGrid->Cells(1, 3) == "C" &&
+               !terms.TRMStringGrid->Cells(2, 4).isEmpty();
+    }));
+    // The dictionary's first row whose term begins with another letter than
+    // the first row's: the row a typed letter would look up.
+    TMyAdvStringGrid *termGrid = terms.TRMStringGrid;
+    int otherLetter = 2;
+    while (otherLetter < termGrid->RowCount() - 1 &&
+           termGrid->Cells(2, otherLetter).left(1) == termGrid->Cells(2, 1).left(1))
+        ++otherLetter;
+    ASSERT_FALSE(termGrid->Cells(2, otherLetter).isEmpty());
+    struct Window {
+        const char *name;
+        TMyAdvStringGrid *grid;
+        // The column of the value Insert takes, which typed letters would search.
+        int valueColumn;
+        // The row the user's actions aim at.
+        int target;
+        TStringList *values;
     };
-    const Case cases[] = {
-        {"a typed code", [&] { QTest::keyClicks(grid, QStringLiteral("C")); }},
-        {"a right press",
-         [&] { QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, third); }},
-        {"a middle press",
-         [&] { QTest::mouseClick(grid->viewport(), Qt::MiddleButton, {}, third); }},
-        {"a right press on the tick",
-         [&] { QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, thirdTick); }},
-        {"a middle double click",
-         [&] { DoubleClickAt(grid->viewport(), third, Qt::MiddleButton); }},
+    const Window windows[] = {
+        {"menu multi-choice", menu.MNUStringGrid, 1, 3, &menu.SelectedValues},
+        {"dictionary multi-choice", termGrid, 2, otherLetter, &terms.SelectedValues},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        grid->FocusCell(1, 1);
-        c.act();
-        EXPECT_EQ(grid->Row(), 1);
-        EXPECT_EQ(menu.SelectedValues.Count(), 0);
-        EXPECT_EQ(grid->Cells(0, 3), QStringLiteral("0"));
+    for (const Window &w : windows) {
+        SCOPED_TRACE(w.name);
+        TMyAdvStringGrid *grid = w.grid;
+        const QPoint target =
+            grid->visualRect(grid->model()->index(w.target, w.valueColumn)).center();
+        const QPoint targetTick = grid->visualRect(grid->model()->index(w.target, 0)).center();
+        struct Case {
+            const char *what;
+            std::function<void()> act;
+        };
+        const Case cases[] = {
+            {"a typed letter",
+             [&] {
+                 // The letter as the keyboard gives it, Cyrillic too.
+                 const QString letter = grid->Cells(w.valueColumn, w.target).left(1);
+                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+                 QApplication::sendEvent(grid, &press);
+             }},
+            {"a right press",
+             [&] { QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, target); }},
+            {"a middle press",
+             [&] { QTest::mouseClick(grid->viewport(), Qt::MiddleButton, {}, target); }},
+            {"a right press on the tick",
+             [&] { QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, targetTick); }},
+            {"a middle double click",
+             [&] { DoubleClickAt(grid->viewport(), target, Qt::MiddleButton); }},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.what);
+            grid->FocusCell(w.valueColumn, 1);
+            c.act();
+            EXPECT_EQ(grid->Row(), 1);
+            EXPECT_EQ(w.values->Count(), 0);
+            EXPECT_EQ(grid->Cells(0, w.target), QStringLiteral("0"));
+        }
+        const std::string first = WideToAnsi(grid->Cells(w.valueColumn, 1));
+        const std::string chosen = WideToAnsi(grid->Cells(w.valueColumn, w.target));
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(w.values->Text(), first + "\r\n");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target);
+        EXPECT_EQ(grid->Row(), w.target);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(w.values->Text(), first + "\r\n" + chosen + "\r\n");
     }
-    QTest::keyClick(grid, Qt::Key_Insert);
-    EXPECT_EQ(menu.SelectedValues.Text(), "A\r\n");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
-    EXPECT_EQ(grid->Row(), 3);
-    QTest::keyClick(grid, Qt::Key_Insert);
-    EXPECT_EQ(menu.SelectedValues.Text(), "A\r\nC\r\n");
     menu.hide();
+    terms.hide();
 }
 
 // The value-choice window's lists move to another row only on a left press or
