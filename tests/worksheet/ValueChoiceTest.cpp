@@ -735,6 +735,27 @@ TEST_F(ValueChoiceTest, TheDictionaryPageMadeTallerShowsATermInEveryRow) {
     EXPECT_NE(firstAfterPageDown, firstAfterDown);
 }
 
+// The dictionary page's count column is six times the library font size
+// wide at every size, also where the size gives the grids another default
+// column width.
+TEST_F(ValueChoiceTest, TheTermCountColumnIsSixTimesTheFontSize) {
+    for (const int size : {8, 10, 12}) {
+        SCOPED_TRACE(size);
+        DestroyAdvEntryForm();
+        WsState().Settings.FontSize = size;
+        form_ = AdvEntryForm();
+        TMyAdvStringGrid *grid = form_->TRMStringGrid;
+        int width = -1;
+        openDriven(
+            2, ",T=", [grid] { return !grid->Cells(1, 1).isEmpty(); },
+            [&] {
+                width = grid->columnWidth(0);
+                QTest::mouseClick(form_->CancelBitBtn, Qt::LeftButton);
+            });
+        EXPECT_EQ(width, 6 * size);
+    }
+}
+
 // The dictionary lines of the sample worksheets name the current database and
 // a prefix, and their dictionaries open with terms; a dictionary the server
 // cannot read is said, not shown as an empty page.

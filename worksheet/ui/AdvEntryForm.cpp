@@ -289,8 +289,6 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
     KeyEditTimer->setInterval(300);
     KeyEditTimer->setSingleShot(true);
 
-    const int s = WsState().Settings.FontSize;
-    TRMStringGrid->setColumnWidth(0, 6 * std::clamp(s, 8, 12));
     TRMStringGrid->horizontalHeader()->setStretchLastSection(true);
 
     diction_.PagesPerPortion = libraryIni().ReadInteger("Main", "DictionPortion", 3);
@@ -364,6 +362,9 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
                            static_cast<QWidget *>(KeyEdit)})
             SetControlFontSize(w, size);
     }
+    // The count column is sized after the default column width, which resizes
+    // every column the grid has.
+    TRMStringGrid->setColumnWidth(0, 6 * std::clamp(WsState().Settings.FontSize, 8, 12));
 }
 
 TAdvEntryForm::~TAdvEntryForm() = default;
