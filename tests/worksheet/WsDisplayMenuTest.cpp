@@ -46,6 +46,7 @@
 #include "worksheet/ui/WorksheetTools.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -1172,6 +1173,37 @@ TEST(WsRecordBuffer, OnlyTheLeftButtonChoosesACell) {
             EXPECT_EQ(grid->Cells(1, 2), QString());
         }
     }
+}
+
+// "Stay on top" ticked or unticked on the shown buffer keeps its marks and
+// the buttons that act on them; only a new opening clears the marks.
+TEST(WsRecordBuffer, StayOnTopKeepsTheMarks) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 100, -1, "a");
+    AddField(record, 200, -1, "b");
+    AddField(record, 300, -1, "c");
+    TRecBufForm buffer;
+    buffer.LoadFromRecord(record);
+    buffer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&buffer));
+    TMyAdvStringGrid *grid = buffer.RecBufStringGrid;
+    buffer.MarkRow(2, false);
+    for (const bool onTop : {true, false}) {
+        SCOPED_TRACE(onTop);
+        QTest::mouseClick(buffer.StayOnTopCheckBox, Qt::LeftButton);
+        ASSERT_EQ(buffer.StayOnTopCheckBox->isChecked(), onTop);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&buffer));
+        EXPECT_EQ(bool(buffer.windowFlags() & Qt::WindowStaysOnTopHint), onTop);
+        EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("+"));
+        EXPECT_EQ(grid->Cells(1, 1), QString());
+        EXPECT_TRUE(buffer.DelSelBitBtn->isEnabled());
+        EXPECT_TRUE(buffer.DelExceptSelBitBtn->isEnabled());
+    }
+    buffer.hide();
+    buffer.show();
+    EXPECT_EQ(grid->Cells(1, 2), QString());
+    EXPECT_FALSE(buffer.DelSelBitBtn->isEnabled());
 }
 
 TEST_F(WsWindowTest, MenuCommandsOnMarkedFieldsTheBufferAndTheClipboard) {

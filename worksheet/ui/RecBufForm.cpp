@@ -149,9 +149,14 @@ TRecBufForm::TRecBufForm(QWidget *parent) : QWidget(parent, Qt::Window) {
     connect(ExitBitBtn, &QPushButton::clicked, this, &QWidget::hide);
     connect(StayOnTopCheckBox, &QCheckBox::toggled, this, [this](bool on) {
         const bool shown = isVisible();
+        // The new window flag hides the window; showing it again is no new
+        // opening, so the marks stay.
         setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        if (shown)
+        if (shown) {
+            restyling_ = true;
             show();
+            restyling_ = false;
+        }
     });
     localizeLibraryForm(this);
     updateButtons();
@@ -333,5 +338,6 @@ void TRecBufForm::showEvent(QShowEvent *event) {
         return;
     // The on-screen keyboards type into the buffer while it is shown.
     AttachVirtualKeyboards(this);
-    UnSelectBitBtnClick();
+    if (!restyling_)
+        UnSelectBitBtnClick();
 }

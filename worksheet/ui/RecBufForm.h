@@ -52,6 +52,7 @@ private:
 
     TStringList fields_;
     QString remembered_;
+    bool restyling_ = false; // shown again for a new window flag
 };
 
 // The one buffer window, made on first use with the record editor as owner.
