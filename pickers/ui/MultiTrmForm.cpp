@@ -4,6 +4,7 @@
 #include "common/IniFile.h"
 #include "common/MessageTable.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
@@ -214,6 +215,9 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     // toggled it already, so the tick ends as it was.
     new TLeftDoubleClick(TRMStringGrid,
                          [this](const QModelIndex &index) { ToggleRow(index.row()); });
+    // Only the left button makes a row current or ticks it: Insert acts on
+    // the current row.
+    new TLeftButtonSelectsFilter(TRMStringGrid);
     if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(TRMStringGrid, size);
         SetControlFontSize(KeyEdit, size);

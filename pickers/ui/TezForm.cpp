@@ -7,6 +7,7 @@
 #include "common/SortHelpers.h"
 #include "controls/ComboListPick.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
@@ -173,6 +174,13 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     TezTreeView->setIndentation(20);
     TezTreeView->installEventFilter(this);
     TezTreeView->viewport()->installEventFilter(this);
+    // Only the left button makes a fragment row or a node current (Insert, the
+    // full view and showing in the tree act on it) or ticks a node's box (the
+    // box's click is taken by this form's filter, which runs after this one).
+    // Made once the tree is there: the filters' arrival reaches this form's
+    // filter, which looks at the tree.
+    new TLeftButtonSelectsFilter(FragStringGrid);
+    new TLeftButtonSelectsFilter(TezTreeView);
     auto *treeLayout = new QVBoxLayout(treePage);
     treeLayout->addWidget(TezTreeView, 1);
     TezTabbedNotebook->addTab(fragPage, QStringLiteral("@304"));

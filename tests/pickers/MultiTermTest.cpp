@@ -6,6 +6,7 @@
 #include "pickers/ui/MultiTrmForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/TitleRowLook.h"
 #include "worksheet/ui/PickerCalls.h"
 
@@ -255,6 +256,31 @@ TEST_F(MultiTerm, ASmallerPickerKeepsTheCurrentTerm) {
         QTest::keyClick(grid, Qt::Key_Insert);
         EXPECT_EQ(form_->ChosenTerms.Count(), 0);
     }
+}
+
+// Only the left button makes a row current or ticks it: a right or middle
+// press on another row leaves the current row, which Insert then ticks.
+TEST_F(MultiTerm, OnlyTheLeftButtonMakesARowCurrent) {
+    showTerms("tez,T=");
+    TMyAdvStringGrid *grid = form_->TRMStringGrid;
+    ASSERT_FALSE(grid->Cells(2, 3).isEmpty());
+    grid->FocusCell(2, 1);
+    const auto cell = [grid](int row, int column) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    };
+    for (const int column : {0, 1, 2})
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            SCOPED_TRACE(
+                QStringLiteral("column %1, button %2").arg(column).arg(button).toStdString());
+            QTest::mouseClick(grid->viewport(), button, {}, cell(3, column));
+            EXPECT_EQ(grid->Row(), 1);
+            EXPECT_EQ(form_->ChosenTerms.Count(), 0);
+        }
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_EQ(form_->ChosenTerms.Count(), 1);
+    EXPECT_EQ(QString::fromStdString(form_->ChosenTerms[0]), grid->Cells(2, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(3, 2));
+    EXPECT_EQ(grid->Row(), 3);
 }
 
 TEST_F(MultiTerm, ParameterFromTheIniAndAFormattedValue) {

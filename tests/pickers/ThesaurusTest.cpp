@@ -8,6 +8,7 @@
 #include "pickers/ui/ValuePickers.h"
 #include "server/Commands.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "tests/support/TitleRowLook.h"
 #include "worksheet/ui/PickerCalls.h"
 
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <memory>
 #include <tuple>
 
@@ -288,6 +290,54 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Thesaurus, call, nullptr), 1);
     EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"^aИНФОРМАТИКА"});
+}
+
+// Only the left button makes a fragment row or a tree node current: a right
+// or middle press on another leaves the current one, on which Insert, the
+// full view and showing in the tree act.
+TEST_F(ThesaurusPicker, OnlyTheLeftButtonMakesARowOrNodeCurrent) {
+    struct Case {
+        const char *view;
+        int page;
+        std::function<QAbstractItemView *()> widget;
+        std::function<void()> prepare; // makes the first row or node current
+        std::function<QModelIndex()> other;
+    };
+    TMyAdvStringGrid *grid = form_->FragStringGrid;
+    QTreeWidget *tree = form_->TezTreeView;
+    const Case cases[] = {
+        {"fragment grid", 0, [grid] { return grid; }, [grid] { grid->FocusCell(2, 1); },
+         [grid] { return grid->model()->index(2, 2); }},
+        {"tree", 1, [tree] { return tree; },
+         [tree] { tree->setCurrentItem(tree->topLevelItem(0)); },
+         [tree] { return tree->indexFromItem(tree->topLevelItem(1)); }},
+    };
+    TPickerCall call;
+    DriveModal(
+        form_.get(), [&] { return tree->topLevelItemCount() == 2; },
+        [&] {
+            form_->FragComboBox->setEditText(QStringLiteral("данных"));
+            form_->FragBitBtnClick();
+            EXPECT_EQ(grid->RowCount(), 3);
+            for (const Case &c : cases) {
+                SCOPED_TRACE(c.view);
+                form_->TezTabbedNotebook->setCurrentIndex(c.page);
+                c.prepare();
+                QAbstractItemView *view = c.widget();
+                const QModelIndex current = view->currentIndex();
+                const QModelIndex other = c.other();
+                EXPECT_TRUE(current.isValid() && other.isValid() && other != current);
+                const QPoint at = view->visualRect(other).center();
+                for (const Qt::MouseButton button : kNotLeftButtons) {
+                    QTest::mouseClick(view->viewport(), button, {}, at);
+                    EXPECT_EQ(view->currentIndex(), current) << button;
+                }
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+                EXPECT_EQ(view->currentIndex(), other);
+            }
+            form_->CancelBitBtn->click();
+        });
+    OpenPicker(TPickerKind::Thesaurus, call, nullptr);
 }
 
 // Each level of the tree is in the alphabet's order, Ё right after Е (not
