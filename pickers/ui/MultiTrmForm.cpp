@@ -223,6 +223,7 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
         SetControlFontSize(KeyEdit, size);
         TRMStringGrid->verticalHeader()->setDefaultSectionSize(2 * size);
     }
+    TRMStringGrid->setColumnWidth(1, 6 * std::clamp(WsState().Settings.FontSize, 8, 12));
     UpdateSelectedCaption();
 }
 

@@ -283,6 +283,20 @@ TEST_F(MultiTerm, OnlyTheLeftButtonMakesARowCurrent) {
     EXPECT_EQ(grid->Row(), 3);
 }
 
+// The count column is six times the library font size wide at every size.
+TEST_F(MultiTerm, TheCountColumnIsSixTimesTheFontSize) {
+    for (const int size : {8, 10, 12}) {
+        SCOPED_TRACE(size);
+        WsState().Settings.FontSize = size;
+        form_ = std::make_unique<TMultiTrmForm>();
+        MultiTrmForm = form_.get();
+        form_->resize(485, 380);
+        showTerms("tez,T=");
+        EXPECT_EQ(form_->TRMStringGrid->columnWidth(1), 6 * size);
+        form_->hide();
+    }
+}
+
 TEST_F(MultiTerm, ParameterFromTheIniAndAFormattedValue) {
     TIniFile ini;
     ini.WriteString("MAIN", "TERMDB", "tez");
