@@ -356,12 +356,16 @@ int runLinkTask(TBooksState &state, TBatchState &batch, TLinkTaskHost &host, int
                           QStringLiteral("Не удалось записать протокол в файл ") + fileName);
     };
 
-    // Records: the marked ones, else what the selected pane shows.
+    // Records: the marked ones, else what the selected pane shows. A shown
+    // table's rows are this run's own list: the window's marked list stays as
+    // it was opened, so a press after a run that ended early chooses its
+    // records as the first press did.
     TSearchQuery query;
+    TStringList rowMfns;
     if (batch.MarkedMfnTexts.IsEmpty())
-        query = LinkTaskQuery(state, batch.SelectedView, batch.MarkedMfnTexts);
+        query = LinkTaskQuery(state, batch.SelectedView, rowMfns);
     std::vector<int> mfns;
-    for (const auto &line : batch.MarkedMfnTexts)
+    for (const auto &line : batch.MarkedMfnTexts.IsEmpty() ? rowMfns : batch.MarkedMfnTexts)
         if (StrToIntOrZero(line.text) > 0)
             mfns.push_back(StrToIntOrZero(line.text));
     if (mfns.empty() && query.IsEmpty()) {

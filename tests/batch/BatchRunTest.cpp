@@ -1401,6 +1401,51 @@ TEST_F(BatchRunTest, CatalogueLinkTaskRecomputesItsRecords) {
     state_.Views.RightTable.Grid = nullptr;
 }
 
+// Over the transfer pane's table with nothing marked the task runs over the
+// table's search, not only the rows its page shows; a press after a run that
+// ended early (its parameter dialog cancelled, its job file missing) runs over
+// the same records as the first press of a window opened afresh.
+TEST_F(BatchRunTest, ALinkTaskOverTheRightTableAfterARunEndedEarlyRunsOverTheTablesSearch) {
+    data_.writeFile("databases/VUZ/TableLink.gbl", "1\nTable.wss\nЗначение\nADD\n9000\n\n'%1'\n\n");
+    start();
+    open("VUZ");
+    std::vector<int> records;
+    for (int i = 0; i < 3; ++i)
+        records.push_back(addVuzRecord({{920, "ZZTABLE"}}));
+    // The table shows the first of them only.
+    TGridModel rightTable(3, 2, 1);
+    rightTable.SetObject(0, 1, records.front());
+    state_.Views.RightTable.Grid = &rightTable;
+    batch_.SelectedView.Pane = kRightPane;
+    batch_.SelectedView.ItemPrefix = "V=ZZTABLE";
+    host_.answer = "x";
+    const auto changed = [&](std::size_t times) {
+        for (int mfn : records)
+            EXPECT_EQ(fieldTexts("VUZ", mfn, 9000).size(), times) << mfn;
+    };
+    const std::function<void()> earlyEnds[] = {
+        [this] { host_.ok = false; },
+        [this] {
+            state_.LinkMenu = linesOf({"ZZTABLE", "NoSuchJob"});
+        },
+    };
+    std::size_t times = 0;
+    for (const auto &endEarly : earlyEnds) {
+        state_.LinkMenu = linesOf({"ZZTABLE", "TableLink"});
+        host_.ok = true;
+        endEarly();
+        msgbox::resetForTest();
+        EXPECT_EQ(RunLinkTask(state_, batch_, host_, kProtocolOnScreen, QDate(2026, 10, 5)), 0);
+        changed(times);
+        state_.LinkMenu = linesOf({"ZZTABLE", "TableLink"});
+        host_.ok = true;
+        EXPECT_EQ(RunLinkTask(state_, batch_, host_, kProtocolOnScreen, QDate(2026, 10, 5)), 1);
+        changed(++times);
+        EXPECT_TRUE(batch_.MarkedMfnTexts.IsEmpty());
+    }
+    state_.Views.RightTable.Grid = nullptr;
+}
+
 // A recomputation left part-done (a search or read that failed) is no run
 // said to be done, whatever becomes of the protocol.
 TEST_F(BatchRunTest, ACatalogueLinkTaskWhoseRecomputationIsPartDoneIsNotSaidDone) {
