@@ -4,6 +4,7 @@
 #include "common/MenuFiles.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/ProgramShow.h"
 #include "entry/ValueChoice.h"
@@ -33,6 +34,10 @@ TMultiTreFormMy::TMultiTreFormMy(QWidget *parent) : QDialog(parent) {
     TreeView->setIndentation(19);
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView->installEventFilter(this);
+    // Only the left button selects a node, the one Insert ticks. The form's
+    // own filter is installed after this one and so sees a press first: a
+    // press of any button on a node's tick box still toggles the node.
+    new TLeftButtonSelectsFilter(TreeView);
     TreeView->viewport()->installEventFilter(this);
 
     CntPanel = new QWidget(this);

@@ -857,4 +857,37 @@ TEST_F(DictionPickers, APressOfAnyButtonOnATreeNodesTickBoxTogglesIt) {
     picker.hide();
 }
 
+// Only the left button makes a node the selected one, which Insert ticks: a
+// right or middle press or double click on a node's text moves nothing and
+// expands nothing (a press on a tick box toggles with any button, above).
+TEST_F(DictionPickers, OnlyTheLeftButtonSelectsTheTreeNodeInsertTicks) {
+    putFile("Select.tre", "A\n\tAA\nB\n");
+    TMultiTreFormMy picker;
+    picker.DatabaseName = "VUZ";
+    picker.InputParam = "Select.tre";
+    picker.show();
+    QTreeWidget *tree = picker.TreeView;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tree->topLevelItemCount() == 2; }));
+    QTreeWidgetItem *a = tree->topLevelItem(0), *b = tree->topLevelItem(1);
+    ASSERT_EQ(tree->currentItem(), a);
+    QWidget *viewport = tree->viewport();
+    const QPoint bText = tree->visualItemRect(b).center();
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        SCOPED_TRACE(testing::Message() << "button " << button);
+        QTest::mouseClick(viewport, button, {}, bText);
+        EXPECT_EQ(tree->currentItem(), a);
+        DoubleClickAt(viewport, bText, button);
+        EXPECT_EQ(tree->currentItem(), a);
+        DoubleClickAt(viewport, tree->visualItemRect(a).center(), button);
+        EXPECT_FALSE(a->isExpanded());
+    }
+    QTest::keyClick(tree, Qt::Key_Insert);
+    EXPECT_EQ(picker.SelectedValues.Text(), "A\r\n");
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, bText);
+    EXPECT_EQ(tree->currentItem(), b);
+    QTest::keyClick(tree, Qt::Key_Insert);
+    EXPECT_EQ(picker.SelectedValues.Text(), "A\r\nB\r\n");
+    picker.hide();
+}
+
 } // namespace
