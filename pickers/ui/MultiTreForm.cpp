@@ -134,9 +134,11 @@ void TMultiTreForm::OKBitBtnClick() {
 }
 
 bool TMultiTreForm::eventFilter(QObject *watched, QEvent *event) {
-    // The tick box is the node's check indicator: a press on it toggles the
-    // tick through the picker (so that the ticking order is kept), never
-    // through the tree's own check handling.
+    // The tick box is the node's check indicator: every press of any mouse
+    // button on it toggles the tick through the picker (so that the ticking
+    // order is kept), the second press of a double click included, so a
+    // double click ends as it began; the releases and the tree's own check
+    // handling are kept from the tree.
     if (watched == TreeView->viewport() && (event->type() == QEvent::MouseButtonPress ||
                                             event->type() == QEvent::MouseButtonDblClick ||
                                             event->type() == QEvent::MouseButtonRelease)) {
@@ -150,7 +152,7 @@ bool TMultiTreForm::eventFilter(QObject *watched, QEvent *event) {
             const QRect box = TreeView->style()->subElementRect(
                 QStyle::SE_ItemViewItemCheckIndicator, &option, TreeView);
             if (box.contains(mouse->position().toPoint())) {
-                if (event->type() == QEvent::MouseButtonPress)
+                if (event->type() != QEvent::MouseButtonRelease)
                     ToggleNode(node);
                 return true;
             }

@@ -510,10 +510,23 @@ TEST_F(MultiTree, OnlyTheLeftButtonSelectsTheNodeInsertTicks) {
         EXPECT_EQ(tree->currentItem(), sciences);
         DoubleClickAt(viewport, tree->visualItemRect(sciences).center(), button);
         EXPECT_FALSE(sciences->isExpanded());
+    }
+    // A press of any button on a node's tick box toggles the node and selects
+    // nothing; a double click is two presses, so it ends as it began.
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton}) {
+        SCOPED_TRACE(testing::Message() << "button " << button);
         QTest::mouseClick(viewport, button, {}, boxOf(arts));
         EXPECT_TRUE(form_->IsTicked(arts));
         QTest::mouseClick(viewport, button, {}, boxOf(arts));
         EXPECT_FALSE(form_->IsTicked(arts));
+        QTest::mouseClick(viewport, button, {}, boxOf(sciences));
+        EXPECT_TRUE(form_->IsTicked(sciences)) << "the double click's first press";
+        QTest::mouseDClick(viewport, button, {}, boxOf(sciences));
+        EXPECT_FALSE(form_->IsTicked(sciences)) << "its second press";
+        QTest::mouseRelease(viewport, button, {}, boxOf(sciences));
+        EXPECT_FALSE(form_->IsTicked(sciences));
+        EXPECT_FALSE(sciences->isExpanded());
+        EXPECT_EQ(form_->SelectedValues.Text(), "");
         EXPECT_EQ(tree->currentItem(), sciences);
     }
     QTest::keyClick(tree, Qt::Key_Insert);
