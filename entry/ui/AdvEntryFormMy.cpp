@@ -141,6 +141,8 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     AdvTreeView->setObjectName("AdvTreeView");
     AdvTreeView->setHeaderHidden(true);
     AdvTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // As on the lists, only the left button makes a node current.
+    new TLeftButtonSelectsFilter(AdvTreeView);
     (new QVBoxLayout(Tree))->addWidget(AdvTreeView);
 
     KeyLabel = new QLabel(QStringLiteral("@15"), this);

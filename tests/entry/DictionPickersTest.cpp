@@ -41,6 +41,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -601,52 +602,65 @@ TEST_F(DictionPickers, TheMultiChoicePickersRowMovesOnlyOnALeftPressAndInsertTic
     terms.hide();
 }
 
-// The value-choice window's lists move to another row only on a left press or
-// a moving key: a letter typed in a list looks no row up (the key field
-// searches) and other buttons' presses move nothing, so OK takes the row
-// that was current.
+// The value-choice window's lists and tree move to another row only on a left
+// press or a moving key: a letter typed in a list looks no row up (the key
+// field searches) and other buttons' presses move nothing, so OK takes the
+// row that was current.
 TEST_F(DictionPickers, TheChoiceListsRowMovesOnlyOnALeftPress) {
     putFile("fo.mnu", "О\nОчная\nЗ\nЗаочная");
+    putFile("fac.tre", "Гуманитарный\nФизико-математический\nЮридический");
     TAdvEntryFormMy choice;
     showDisciplineTerms(choice);
+    QTreeWidget *tree = choice.AdvTreeView;
     struct Case {
         const char *page;
         int mode;
         const char *parameter;
-        TMyAdvStringGrid *grid;
-        // The column whose text OK gives.
-        int valueColumn;
+        QAbstractItemView *view;
+        // The n-th item (0 the first) and the text OK gives for it.
+        std::function<QModelIndex(int)> item;
+        std::function<QString(int)> value;
+        // A grid looks no row up by a typed letter; the tree keeps its own
+        // type-ahead.
+        bool letterMovesNothing;
     };
+    TMyAdvStringGrid *menu = choice.MNUStringGrid, *terms = choice.TRMStringGrid;
     const Case cases[] = {
-        {"menu", 1, "fo.mnu", choice.MNUStringGrid, 0},
-        {"dictionary", 2, ",DISCN=,", choice.TRMStringGrid, 1},
+        {"menu", 1, "fo.mnu", menu, [menu](int n) { return menu->model()->index(n + 1, 1); },
+         [menu](int n) { return menu->Cells(0, n + 1); }, true},
+        {"dictionary", 2, ",DISCN=,", terms,
+         [terms](int n) { return terms->model()->index(n + 1, 1); },
+         [terms](int n) { return terms->Cells(1, n + 1); }, true},
+        {"tree", 6, "fac.tre", tree, [tree](int n) { return tree->model()->index(n, 0); },
+         [tree](int n) { return tree->topLevelItem(n)->text(0); }, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.page);
         choice.InputMode = c.mode;
         choice.ModeParameter = c.parameter;
         choice.Value.clear();
-        TMyAdvStringGrid *grid = c.grid;
         QString first;
         actWhenReady(
-            &choice, [&] { return !grid->Cells(1, 2).isEmpty(); },
+            &choice,
+            [&] { return c.item(1).isValid() && !c.item(1).data().toString().isEmpty(); },
             [&] {
-                first = grid->Cells(c.valueColumn, 1);
-                const QPoint second = grid->CellRect(1, 2).center();
-                const std::function<void()> moves[] = {
-                    [&] {
-                        // The letter as the keyboard gives it, Cyrillic too.
-                        const QString letter = grid->Cells(1, 2).left(1);
-                        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
-                        QApplication::sendEvent(grid, &press);
-                    },
-                    [&] { QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, second); },
-                    [&] { QTest::mouseClick(grid->viewport(), Qt::MiddleButton, {}, second); },
+                first = c.value(0);
+                const QPoint second = c.view->visualRect(c.item(1)).center();
+                std::vector<std::function<void()>> moves = {
+                    [&] { QTest::mouseClick(c.view->viewport(), Qt::RightButton, {}, second); },
+                    [&] { QTest::mouseClick(c.view->viewport(), Qt::MiddleButton, {}, second); },
                 };
+                if (c.letterMovesNothing)
+                    moves.push_back([&] {
+                        // The letter as the keyboard gives it, Cyrillic too.
+                        const QString letter = c.item(1).data().toString().left(1);
+                        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
+                        QApplication::sendEvent(c.view, &press);
+                    });
                 for (const auto &move : moves) {
-                    grid->FocusCell(1, 1);
+                    c.view->setCurrentIndex(c.item(0));
                     move();
-                    EXPECT_EQ(grid->Row(), 1);
+                    EXPECT_EQ(c.view->currentIndex().row(), c.item(0).row());
                 }
                 choice.OKBitBtnClick();
             });
