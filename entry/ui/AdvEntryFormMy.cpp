@@ -355,6 +355,9 @@ void TAdvEntryFormMy::setUpTreePage() {
     KeyEdit->setText(AnsiToWide(Utf8ToAnsiText(Value)));
     KeyEdit->show();
     KeyLabel->show();
+    // The tree opens on the node the value names, as typing it would find it.
+    if (!KeyEdit->text().isEmpty())
+        KeyEditChange(KeyEdit->text());
 }
 
 void TAdvEntryFormMy::KeyEditChange(const QString &text) {

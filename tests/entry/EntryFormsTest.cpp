@@ -636,6 +636,27 @@ TEST_F(EntryForms, ATreeNodeWithoutTheSeparatorOpensInsteadOfClosing) {
     EXPECT_EQ(choice_->Value, "01");
 }
 
+// The value the window opens with is looked up in the tree as typing it
+// would: the node it names is current, and OK gives it back.
+TEST_F(EntryForms, TheTreeOpensOnTheNodeItsValueNames) {
+    putFile("fac.tre", {"Гуманитарный", "\t01 - Кафедра истории", "Физико-математический",
+                        "\t02 - Кафедра физики", "Юридический"});
+    choice_->InputMode = 6;
+    choice_->ModeParameter = "fac.tre";
+    choice_->Value = "Физико-математический";
+    QString current;
+    QTimer::singleShot(0, [&] {
+        (void)QTest::qWaitFor([this] { return choice_->AdvTreeView->topLevelItemCount() == 3; });
+        if (const QTreeWidgetItem *item = choice_->AdvTreeView->currentItem())
+            current = item->text(0);
+        choice_->OKBitBtnClick();
+    });
+    ASSERT_EQ(choice_->exec(), QDialog::Accepted);
+    EXPECT_EQ(current, QStringLiteral("Физико-математический"));
+    EXPECT_EQ(choice_->KeyEdit->text(), QStringLiteral("Физико-математический"));
+    EXPECT_EQ(choice_->Value, "Физико-математический");
+}
+
 // A line two levels below the one before it ends the tree there, and the
 // user is told why the rest is missing.
 TEST_F(EntryForms, ATreeLineTooDeepStopsTheTreeWithTheTreeError) {
