@@ -1,6 +1,7 @@
 #include "ComboDropDownList.h"
 
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -49,6 +50,10 @@ TComboDropDownList::TComboDropDownList(QListWidget *varListBox, QWidget *varPane
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
+    // Only a left press chooses: other buttons' presses on the items move
+    // nothing, so Enter gives the item that was current. The scroll bars are
+    // not the viewport and keep their own right-click menu.
+    new TLeftButtonSelectsFilter(list_);
 }
 
 void TComboDropDownList::Attach(QComboBox *combo) {

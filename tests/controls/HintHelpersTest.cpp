@@ -215,6 +215,40 @@ TEST_F(ComboListTest, AboveNearTheBottomEscapeKeepsTheChoice) {
     EXPECT_EQ(combo->currentIndex(), 3);
 }
 
+// Only a left press chooses in the list: a right or middle press, or such a
+// double click, on another item leaves the current item as it was, and Enter
+// gives the combo that item.
+TEST_F(ComboListTest, OnlyALeftPressMovesTheListsCurrentItem) {
+    combo->setCurrentIndex(2);
+    ASSERT_NO_FATAL_FAILURE(dropDown());
+    ASSERT_EQ(list->currentRow(), 2);
+    const QPoint other = list->visualItemRect(list->item(5)).center();
+    const struct {
+        const char *name;
+        Qt::MouseButton button;
+        bool asDoubleClick;
+    } cases[] = {
+        {"right press", Qt::RightButton, false},
+        {"middle press", Qt::MiddleButton, false},
+        {"right double click", Qt::RightButton, true},
+        {"middle double click", Qt::MiddleButton, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asDoubleClick)
+            DoubleClickAt(list->viewport(), other, c.button);
+        else
+            QTest::mouseClick(list->viewport(), c.button, {}, other);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_EQ(list->currentRow(), 2);
+    }
+    QSignalSpy chosen(combo, &QComboBox::activated);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(chosen.count(), 1);
+}
+
 // Every click on the combo, through the window as a user's: a left click on
 // the open list or a left double click keeps the list up (filled anew, never
 // hidden for a moment) and the combo's own list shut; a double click of
