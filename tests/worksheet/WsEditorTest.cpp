@@ -557,6 +557,52 @@ TEST_F(WsEditorTest, PrivateValueKeysAndTheRadioChoiceOfTheNextPage) {
     EXPECT_EQ(field(record, 901), "x");
 }
 
+// A page key that cannot turn the page (there is none that way) goes on to
+// the value edit as a text edit takes it: Ctrl+Home and Ctrl+End put the
+// caret at the start and the end of the value (Shift selecting up to there),
+// Ctrl+Left a word back; only Ctrl+Right on the last page is dropped.
+TEST_F(WsEditorTest, APageKeyWithNoPageThatWayMovesTheCaretInstead) {
+    const int mfn = storeRecord({{200, "Заглавие книги"}, {950, "свободное поле"}});
+    TStringList record = readRecord(mfn);
+    // The caret starts at 10 in both values: after "Заглавие к", before "поле".
+    const struct {
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool lastPage;
+        int caret;
+        const char *selected;
+    } cases[] = {
+        {"Ctrl+Home on the first page", Qt::Key_Home, Qt::ControlModifier, false, 0, ""},
+        {"Ctrl+Shift+Home on the first page", Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier,
+         false, 0, "Заглавие к"},
+        {"Ctrl+Left on the first page", Qt::Key_Left, Qt::ControlModifier, false, 9, ""},
+        {"Ctrl+End on the last page", Qt::Key_End, Qt::ControlModifier, true, 14, ""},
+        {"Ctrl+Shift+End on the last page", Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier,
+         true, 14, "поле"},
+        {"Ctrl+Right on the last page", Qt::Key_Right, Qt::ControlModifier, true, 10, ""},
+    };
+    edit(
+        record,
+        [&] {
+            const int last = WSForm->WSTabSet->count() - 1;
+            for (const auto &c : cases) {
+                SCOPED_TRACE(c.what);
+                const int page = c.lastPage ? last : 0;
+                WSForm->GoToPage(page);
+                ASSERT_EQ(WSForm->CurrentPage(), page);
+                goTo(QString::fromUtf8(c.lastPage ? "950" : "Заглавие"));
+                ASSERT_TRUE(WSForm->WSVarEdit->isVisible());
+                WSForm->WSVarEdit->setCursorPosition(10);
+                QTest::keyClick(WSForm->WSVarEdit, c.key, c.mods);
+                EXPECT_EQ(WSForm->CurrentPage(), page);
+                EXPECT_EQ(WSForm->WSVarEdit->cursorPosition(), c.caret);
+                EXPECT_EQ(WSForm->WSVarEdit->selectedText(), QString::fromUtf8(c.selected));
+            }
+        },
+        "GUARDWS");
+}
+
 TEST_F(WsEditorTest, MarksStayOnTheirRowsWhenAnOccurrenceIsInserted) {
     const int mfn = storeRecord({{200, "Т"}, {700, "A"}, {700, "B"}, {700, "C"}});
     TStringList record = readRecord(mfn);

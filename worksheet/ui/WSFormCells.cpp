@@ -542,13 +542,15 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
         else
             GoToRow(last);
         return true;
+    // On the first (last) page Ctrl+Home (Ctrl+End) goes on to the editor,
+    // as Ctrl+Left does on the first page.
     case Qt::Key_Home:
-        if (!ctrl || alt)
+        if (!ctrl || alt || CurrentPage() == 0)
             return false;
         GoToPage(0);
         return true;
     case Qt::Key_End:
-        if (!ctrl || alt)
+        if (!ctrl || alt || CurrentPage() == WSTabSet->count() - 1)
             return false;
         GoToPage(WSTabSet->count() - 1);
         return true;
@@ -711,8 +713,24 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
                           std::find(grids_.begin(), grids_.end(), watched) != grids_.end() ||
                           std::find(radio_.buttons.begin(), radio_.buttons.end(), watched) !=
                               radio_.buttons.end();
-        if (ours && WSVarEditKeyDown(static_cast<QKeyEvent *>(event)))
+        auto *keyEvent = static_cast<QKeyEvent *>(event);
+        if (ours && WSVarEditKeyDown(keyEvent))
             return true;
+        // A Ctrl+Home or Ctrl+End that turned no page moves the caret of the
+        // value's edit to the start or the end of the text (Shift selecting
+        // up to there), as in a text edit; a line edit leaves them alone.
+        if ((watched == WSVarEdit || watched == WSVarMask) &&
+            (keyEvent->key() == Qt::Key_Home || keyEvent->key() == Qt::Key_End) &&
+            (keyEvent->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) ==
+                Qt::ControlModifier) {
+            auto *edit = static_cast<QLineEdit *>(watched);
+            const bool select = keyEvent->modifiers() & Qt::ShiftModifier;
+            if (keyEvent->key() == Qt::Key_Home)
+                edit->home(select);
+            else
+                edit->end(select);
+            return true;
+        }
         return QDialog::eventFilter(watched, event);
     }
     TMyAdvStringGrid *grid = CurrentGrid();
