@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -542,6 +543,43 @@ TEST_F(WsToolsTest, InlinePromptFollowsTheTypingAndClosesForTheCell) {
     EXPECT_EQ(rowAfterListEnter, QStringLiteral("Аннотация"));
     EXPECT_EQ(listRowAfterPress, 1);
     EXPECT_EQ(listRowAfterPressAndDown, 2);
+}
+
+// A press on the page tabs closes the prompt as a press on the grid does:
+// on the tab of the page shown, on another one that turns the page, and on
+// another one whose page stays because the check refuses the value.
+TEST_F(WsToolsTest, APressOnThePageTabsClosesThePrompt) {
+    const struct {
+        const char *line, *text;
+        int tab, page;
+    } cases[] = {
+        {"Заглавие", "", 0, 0}, {"Заглавие", "", 1, 1}, {"Меню с проверкой", "плохо", 1, 0}};
+    TStringList record;
+    InitNewRecord(record);
+    bool done = false;
+    edit(record, [&] {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.line) + " tab " + std::to_string(c.tab));
+            WSForm->GoToPage(0);
+            ASSERT_TRUE(goTo(QString::fromUtf8(c.line)));
+            key(Qt::Key_F2, Qt::AltModifier);
+            ASSERT_TRUE(WSForm->WSNewAdvPanel->isVisible());
+            WSForm->WSVarEdit->setText(QString::fromUtf8(c.text));
+            WSForm->WSVarEdit->textEdited(WSForm->WSVarEdit->text());
+            msgbox::setNextAnswer(msgbox::Ok);
+            msgbox::setNextAnswer(msgbox::Ok);
+            QTest::mouseClick(WSForm->WSTabSet, Qt::LeftButton, {},
+                              WSForm->WSTabSet->tabRect(c.tab).center());
+            EXPECT_FALSE(WSForm->WSNewAdvPanel->isVisible());
+            EXPECT_FALSE(AdvEntryForm()->InlineDocked);
+            EXPECT_EQ(WSForm->CurrentPage(), c.page);
+            msgbox::resetForTest();
+            if (WSForm->CurrentPage() == 0)
+                key(Qt::Key_Escape);
+        }
+        done = true;
+    });
+    ASSERT_TRUE(done);
 }
 
 // Ctrl+Enter with the prompt open inserts the next occurrence as it does

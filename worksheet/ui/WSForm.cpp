@@ -235,7 +235,11 @@ void TWSForm::buildPages() {
     WSTabSet = new QTabBar(EntryPageControl);
     WSTabSet->setObjectName(QStringLiteral("WSTabSet"));
     WSTabSet->setShape(QTabBar::RoundedSouth);
+    // The tabs never take the focus: the value edit keeps it, and its keys,
+    // on whichever page is shown. A press on them closes the inline prompt
+    // as a press that takes the focus does (see eventFilter).
     WSTabSet->setFocusPolicy(Qt::NoFocus);
+    WSTabSet->installEventFilter(this);
     WSTabSet->setExpanding(false);
     connect(WSTabSet, &QTabBar::currentChanged, this, [this](int page) { WSTabSetChange(page); });
     column->addWidget(WSTabSet);

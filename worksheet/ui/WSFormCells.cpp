@@ -683,6 +683,13 @@ void TWSForm::openEditorMenu() {
 
 bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
     const QEvent::Type type = event->type();
+    // A press on the page tabs closes the inline prompt before the tab acts,
+    // whether or not the page then turns.
+    if (watched == WSTabSet) {
+        if (type == QEvent::MouseButtonPress && AdvPromptDockedIn(this))
+            CloseAdvPanel();
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == WSVarEdit && type == QEvent::MouseMove) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         ShowClippedTextHint(WSVarEdit, at.x(), at.y(), this);
