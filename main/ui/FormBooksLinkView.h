@@ -94,8 +94,10 @@ public:
         f_.LinkScrollBar->show();
         f_.LinkScrollBar->raise();
     }
+    // The edit button's kept visibility is left as the access rights set it,
+    // so the next refill shows the button as they say however often a special
+    // table hid it in between.
     void HideRecordCommands() override {
-        corLinkVisible_ = !f_.ToolButtonCorLink->isHidden();
         for (QToolButton *b : {f_.ToolButtonCorLink, f_.ToolButtonMaskLink, f_.ToolButtonSelLink,
                                f_.ToolButtonNoSelLimk, f_.ToolButtonDelLink})
             b->hide();

@@ -65,3 +65,25 @@ TEST_F(LinkTest, SimilarDocumentsWithoutTheFormatSettingDoNothing) {
     EXPECT_EQ(table.Cells(1, 1), QStringLiteral("как было"));
     EXPECT_FALSE(state_.Link.SpecialTable);
 }
+
+// The command hides the link pane's record commands over its table; the next
+// ordinary refill shows the edit button again as the access rights set it,
+// however often the command was pressed before.
+TEST_F(MainWindowTest, SimilarDocumentsLeaveTheLinkEditButtonToTheNextRefill) {
+    start();
+    showTerms({QStringLiteral("Математический анализ"),
+               QStringLiteral("Линейная алгебра и аналитическая геометрия")});
+    for (const int presses : {1, 2}) {
+        SCOPED_TRACE(presses);
+        form_->StrG1->FocusCell(2, 1);
+        ASSERT_TRUE(linkRefillEnded());
+        ASSERT_FALSE(form_->ToolButtonCorLink->isHidden()); // AccessCorrLink is on
+        for (int i = 0; i < presses; ++i) {
+            form_->ToolButtonLinkLikeThis->click();
+            EXPECT_TRUE(form_->ToolButtonCorLink->isHidden());
+        }
+        form_->StrG1->FocusCell(2, 2);
+        ASSERT_TRUE(linkRefillEnded());
+        EXPECT_FALSE(form_->ToolButtonCorLink->isHidden());
+    }
+}
