@@ -266,10 +266,17 @@ void TMultiTrmFormMy::KeyEditChange(const QString &text) {
     refreshTicks();
 }
 
+// Lines and pages, from the keys, the step buttons or the scroll bar, move as
+// the main window's term lists move, so that Page Down shows the last row's
+// term at the top also on the list's last page; the bar's other moves go to
+// its position.
 void TMultiTrmFormMy::scroll(int code, int position) {
     if (!pager_ || trmRequestRunning() || pager_->Reading())
         return;
-    pager_->Scroll(code, position);
+    if (code >= TTermPager::LineUp && code <= TTermPager::PageDown)
+        pager_->Move(code);
+    else
+        pager_->Scroll(code, position);
     moved();
 }
 

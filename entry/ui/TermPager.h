@@ -37,9 +37,10 @@ public:
     virtual void Locate(const std::string &term) = 0;
     // The scroll bar's moves.
     virtual void Scroll(int code, int position = 0) = 0;
-    // The moves of the page's keys and step buttons (codes LineUp to
-    // PageDown): as the main window's term lists move, so that Page Down
-    // shows the last row's term at the top also on the list's last page.
+    // The moves of the page's keys and step buttons, and the multi-choice
+    // picker's scroll-bar lines and pages (codes LineUp to PageDown): as the
+    // main window's term lists move, so that Page Down shows the last row's
+    // term at the top also on the list's last page.
     virtual void Move(int code) = 0;
     virtual TTermPagerBar Bar() const = 0;
     // True while the view reads: a move asked for then does nothing.

@@ -149,6 +149,44 @@ TEST_F(DictionPickers, TheDictionPageKeysPageOnToTheLastTerm) {
     EXPECT_EQ(afterPageDown.toStdString(), lastTerm.toStdString());
 }
 
+// The multi-choice picker pages as the value-choice window does: Page Down
+// on the page that ends with the last term brings that term to the top, with
+// the scroll bar and with the step buttons alike.
+TEST_F(DictionPickers, TheMultiChoicePickersKeysPageOnToTheLastTerm) {
+    for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "step buttons" : "scroll bar");
+        TMultiTrmFormMy picker;
+        picker.CurrentDatabase = [] { return std::string("VUZ"); };
+        picker.KnownDatabase = [](const std::string &db) { return db == "VUZ"; };
+        picker.MakeTermPager = MakeDictionTermPager();
+        picker.DictionFast = [fast] { return fast; };
+        picker.InputParam = ",DISCN=";
+        picker.resize(560, 300); // fewer rows than terms
+        TMyAdvStringGrid *grid = picker.TRMStringGrid;
+        QString bottom, afterPageDown, lastTerm;
+        actWhenReady(
+            &picker, [&] { return !grid->Cells(2, grid->RowCount() - 1).isEmpty(); },
+            [&] {
+                // A key past every term shows the last term at the top; lines
+                // up bring the page that ends with it.
+                picker.KeyEdit->setText(QStringLiteral("ЯЯЯ"));
+                picker.KeyEditChange(picker.KeyEdit->text());
+                lastTerm = grid->Cells(2, 1);
+                grid->FocusCell(2, 1);
+                for (int r = 2; r < grid->RowCount(); ++r)
+                    QTest::keyClick(grid, Qt::Key_Up);
+                bottom = grid->Cells(2, grid->RowCount() - 1);
+                QTest::keyClick(grid, Qt::Key_PageDown);
+                afterPageDown = grid->Cells(2, 1);
+                picker.reject();
+            });
+        picker.exec();
+        ASSERT_FALSE(lastTerm.isEmpty());
+        EXPECT_EQ(bottom.toStdString(), lastTerm.toStdString());
+        EXPECT_EQ(afterPageDown.toStdString(), lastTerm.toStdString());
+    }
+}
+
 // The wheel over the dictionary page's scroll bar moves the terms a line a
 // notch, as its arrows do.
 TEST_F(DictionPickers, TheWheelOverTheScrollBarMovesTheTerms) {
