@@ -12,18 +12,22 @@
 #include "controls/ProgramShow.h"
 #include "controls/TickDelegate.h"
 #include "entry/ValueChoice.h"
+#include "entry/ui/EntryGridLook.h"
 #include "server/Commands.h"
 #include "server/WaitForm.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +40,30 @@ namespace {
 bool trmRequestRunning() {
     return WaitForm && WaitForm->RequestRunning();
 }
+
+// The tick column: its title cell shows the OK button's picture stretched
+// over it, the rows below their ticks as tick boxes.
+class TTickColumnDelegate : public TPictureCellDelegate {
+public:
+    explicit TTickColumnDelegate(QObject *parent)
+        : TPictureCellDelegate(parent), ticks_(new TTickDelegate(this)) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        if (index.row() != 0) {
+            ticks_->paint(painter, option, index);
+            return;
+        }
+        paintWithoutText(painter, option, index);
+        const QWidget *widget = option.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        const QIcon ok = style->standardIcon(QStyle::SP_DialogOkButton, nullptr, widget);
+        painter->drawPixmap(option.rect, ok.pixmap(option.rect.size()));
+    }
+
+private:
+    TTickDelegate *ticks_;
+};
 
 } // namespace
 
@@ -100,8 +128,8 @@ TMultiTrmFormMy::TMultiTrmFormMy(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TRMStringGrid->setToolTip(QStringLiteral("@585"));
     TRMStringGrid->setColumnWidth(0, 24);
-    // The ticks ("0" or "1") are drawn as tick boxes.
-    TRMStringGrid->setItemDelegateForColumn(0, new TTickDelegate(TRMStringGrid));
+    // The ticks ("0" or "1") are drawn as tick boxes, under the OK picture.
+    TRMStringGrid->setItemDelegateForColumn(0, new TTickColumnDelegate(TRMStringGrid));
     TRMStringGrid->setColumnWidth(1, 49);
     TRMStringGrid->setColumnWidth(2, 360);
     TRMStringGrid->horizontalHeader()->setStretchLastSection(true);

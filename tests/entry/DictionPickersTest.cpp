@@ -18,6 +18,7 @@
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/ScrollBarMenu.h"
+#include "tests/support/TitleRowLook.h"
 #include "tests/support/Wheel.h"
 
 #include <QApplication>
@@ -371,6 +372,8 @@ TEST_F(DictionPickers, TicksAreDrawnAsTickBoxes) {
         EXPECT_FALSE(tickShownAsText(grid, 1));
         EXPECT_FALSE(tickShownAsText(grid, 2));
     }
+    // The dictionary picker's tick column is titled by a picture.
+    EXPECT_TRUE(DrawnOnBackground(TitleCellImage(terms.TRMStringGrid, 0)));
     EXPECT_TRUE(menu.grab().save(ScreenshotPath(QStringLiteral("menu-multi-choice.png"))));
 }
 
