@@ -262,6 +262,7 @@ void TMultiTrmForm::FormActivate() {
         ResolveFormatParam(parameter.Prefix, WsState().Record, WsState().CurrentDatabase));
     fitRows();
     InitDictionViewAdv(view_);
+    updatePagingButtons();
     activated_ = true;
     RefreshMarks();
     UpdateSelectedCaption();
@@ -306,7 +307,13 @@ void TMultiTrmForm::resizeEvent(QResizeEvent *event) {
         if (!selectTerm(current) && !termOfRow(1).empty())
             TRMStringGrid->FocusCell(2, 1);
     }
+    updatePagingButtons();
     RefreshMarks();
+}
+
+void TMultiTrmForm::updatePagingButtons() {
+    TRMPrevButton->setEnabled(view_.PrevEnabled);
+    TRMNextButton->setEnabled(view_.NextEnabled);
 }
 
 bool TMultiTrmForm::selectTerm(const std::string &term) {
@@ -382,6 +389,7 @@ void TMultiTrmForm::Scroll(int code) {
     if (IsRequestInProgressMy() || view_.Reading)
         return;
     ScrollDictionViewAdv(view_, code, 0);
+    updatePagingButtons();
     RefreshMarks();
 }
 
@@ -409,6 +417,7 @@ void TMultiTrmForm::KeyEditTimerTimer() {
         TRMStringGrid->FocusCell(2, found);
     } else {
         LocateDictionTermAdv(view_, key);
+        updatePagingButtons();
         RefreshMarks();
     }
     // Completion: the current term completes what was typed, its rest selected.

@@ -91,6 +91,9 @@ private:
     // Makes the row that shows the term current; false when none does.
     bool selectTerm(const std::string &term);
     bool gridKey(QKeyEvent *key);
+    // After every change of the page: the paging buttons are enabled only
+    // while there is more to show in their direction.
+    void updatePagingButtons();
 
     std::unique_ptr<TGridAdapter> gridAccess_;
     TDictionContext view_;

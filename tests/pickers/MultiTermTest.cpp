@@ -8,6 +8,7 @@
 #include "tests/pickers/PickerFixture.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/TitleRowLook.h"
+#include "tests/support/Wheel.h"
 #include "worksheet/ui/PickerCalls.h"
 
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <memory>
 
@@ -256,6 +258,56 @@ TEST_F(MultiTerm, ASmallerPickerKeepsTheCurrentTerm) {
         QTest::keyClick(grid, Qt::Key_Insert);
         EXPECT_EQ(form_->ChosenTerms.Count(), 0);
     }
+}
+
+// The paging buttons are enabled only while there is more to show: the
+// previous one not once a line back found nothing before the first term, the
+// next one not while the last row is empty. Opening, resizing, the buttons,
+// the keys, the wheel and the key search all set them.
+TEST_F(MultiTerm, ThePagingButtonsAreEnabledWhileThereIsMoreToShow) {
+    TMyAdvStringGrid *grid = form_->TRMStringGrid;
+    const auto buttons = [this] {
+        return std::string(form_->TRMPrevButton->isEnabled() ? "prev" : "-") + " " +
+               (form_->TRMNextButton->isEnabled() ? "next" : "-");
+    };
+    // Tall enough for every term: the first page ends the dictionary.
+    showTerms("tez,T=");
+    ASSERT_TRUE(grid->Cells(2, grid->RowCount() - 1).isEmpty());
+    EXPECT_EQ(buttons(), "- -");
+
+    // Made smaller, the page is read again from its first term and its last
+    // row shows a term.
+    const int tall = grid->RowCount();
+    form_->resize(485, 260);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->RowCount() < tall; }));
+    ASSERT_GE(grid->RowCount(), 4);
+    EXPECT_EQ(buttons(), "prev next");
+    form_->TRMPrevButton->click(); // nothing before the first term
+    EXPECT_EQ(buttons(), "- next");
+    form_->TRMNextButton->click();
+    EXPECT_EQ(buttons(), "prev next");
+
+    // A key beyond the last term shows that term alone; a key search back
+    // into the dictionary fills the page again.
+    form_->KeyEdit->setText(QStringLiteral("ЯЯЯЯЯ"));
+    form_->KeyEditTimerTimer();
+    const QString lastTerm = grid->Cells(2, 1);
+    ASSERT_TRUE(grid->Cells(2, 2).isEmpty());
+    EXPECT_EQ(buttons(), "prev -");
+    form_->KeyEdit->setText(QStringLiteral("Б"));
+    form_->KeyEditTimerTimer();
+    EXPECT_EQ(buttons(), "prev next");
+
+    // The wheel turned down on the last row moves a line at a time; the
+    // next button goes off once the last term is shown and a line more finds
+    // nothing, the grid staying as it was.
+    const int lastRow = grid->RowCount() - 1;
+    grid->FocusCell(2, lastRow);
+    for (int turns = 0; turns < 50 && form_->TRMNextButton->isEnabled(); ++turns)
+        TurnWheel(grid->viewport(), 1);
+    EXPECT_EQ(buttons(), "prev -");
+    EXPECT_EQ(grid->Cells(2, lastRow), lastTerm);
+    form_->hide();
 }
 
 // Only the left button makes a row current or ticks it: a right or middle

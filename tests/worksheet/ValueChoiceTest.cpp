@@ -509,7 +509,10 @@ TEST_F(ValueChoiceTest, AnyButtonHeldOnAStepButtonStepsWithoutPaging) {
     form_->CurrentValue.clear();
     form_->show();
     TMyAdvStringGrid *grid = form_->TRMStringGrid;
-    ASSERT_TRUE(QTest::qWaitFor([grid] { return !grid->Cells(1, 3).isEmpty(); }));
+    // Ready once the search the opening starts has run: it would take the
+    // view back to the first page, where the previous button is off.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !grid->Cells(1, 3).isEmpty() && !form_->KeyEditTimer->isActive(); }));
     TPageKeyCounter pages(grid);
     for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         for (QToolButton *step : {form_->TRMNextButton, form_->TRMPrevButton}) {
@@ -595,6 +598,61 @@ TEST_F(ValueChoiceTest, TheWheelMovesTheCurrentTermOnlyWhenTurnedUpOrDown) {
         EXPECT_EQ(grid->Row(), c.rowAfter);
         EXPECT_EQ(grid->Cells(1, 1), terms[c.topAfter]);
     }
+    form_->hide();
+}
+
+// The dictionary page's paging buttons are enabled only while there is more
+// to show: the previous one not on the first page, the next one not while
+// the last row is empty. Opening, the buttons, the keys, the key search and
+// resizing all set them.
+TEST_F(ValueChoiceTest, ThePagingButtonsAreEnabledWhileThereIsMoreToShow) {
+    form_->InputMode = 2;
+    form_->InputParam = ",T=";
+    form_->CurrentValue.clear();
+    form_->show();
+    TMyAdvStringGrid *grid = form_->TRMStringGrid;
+    // Ready once the search the opening starts has run.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return grid->RowCount() > 4 && !grid->Cells(1, 1).isEmpty() &&
+               !form_->KeyEditTimer->isActive();
+    }));
+    const auto buttons = [this] {
+        return std::string(form_->TRMPrevButton->isEnabled() ? "prev" : "-") + " " +
+               (form_->TRMNextButton->isEnabled() ? "next" : "-");
+    };
+    EXPECT_EQ(buttons(), "- next");
+    form_->TRMNextButton->click();
+    EXPECT_EQ(buttons(), "prev next");
+
+    // A key beyond the last term shows that term alone; lines back up from
+    // there leave the last row empty until the page is made one row smaller.
+    form_->KeyEdit->setText(QStringLiteral("ЯЯЯЯЯ"));
+    form_->KeyEditTimerTimer();
+    ASSERT_TRUE(grid->Cells(1, 2).isEmpty());
+    EXPECT_EQ(buttons(), "prev -");
+    grid->setFocus();
+    grid->FocusCell(1, 1);
+    const int rows = grid->RowCount();
+    for (int up = 0; up < rows - 3; ++up)
+        QTest::keyClick(grid, Qt::Key_Up);
+    ASSERT_FALSE(grid->Cells(1, rows - 2).isEmpty());
+    ASSERT_TRUE(grid->Cells(1, rows - 1).isEmpty());
+    EXPECT_EQ(buttons(), "prev -");
+    const int rowHeight = form_->TRMStringGrid->verticalHeader()->defaultSectionSize();
+    form_->resize(form_->width(), form_->height() - 2 * rowHeight);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->RowCount() < rows; }));
+    EXPECT_FALSE(grid->Cells(1, grid->RowCount() - 1).isEmpty());
+    EXPECT_EQ(buttons(), "prev next");
+
+    // Page Down goes on until the page shows the dictionary's end; a key
+    // search back into the dictionary fills the page again.
+    for (int pages = 0; pages < 50 && form_->TRMNextButton->isEnabled(); ++pages)
+        QTest::keyClick(grid, Qt::Key_PageDown);
+    EXPECT_TRUE(grid->Cells(1, grid->RowCount() - 1).isEmpty());
+    EXPECT_EQ(buttons(), "prev -");
+    form_->KeyEdit->setText(QStringLiteral("Б"));
+    form_->KeyEditTimerTimer();
+    EXPECT_EQ(buttons(), "prev next");
     form_->hide();
 }
 

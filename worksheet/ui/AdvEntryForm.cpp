@@ -321,7 +321,7 @@ TAdvEntryForm::TAdvEntryForm(QWidget *parent) : QDialog(parent) {
         if (IsRequestInProgressMy())
             return;
         ScrollDictionViewAdv(diction_, code, 0);
-        reportDictionError();
+        dictionPageShown();
     };
     connect(TRMPrevButton, &QToolButton::clicked, this, [scrollBy] { scrollBy(kLineUp); });
     connect(TRMNextButton, &QToolButton::clicked, this, [scrollBy] { scrollBy(kLineDown); });
@@ -655,7 +655,7 @@ void TAdvEntryForm::prepareDictionPage() {
     termHeight_ = -1;
     fitTermRows();
     InitDictionViewAdv(diction_);
-    reportDictionError();
+    dictionPageShown();
     const QString value = QString::fromStdString(CurrentValue).left(255);
     if (KeyEdit->text() == value)
         KeyEditChange();
@@ -665,10 +665,14 @@ void TAdvEntryForm::prepareDictionPage() {
     KeyLabel->show();
 }
 
-// A dictionary the server cannot read (a database it does not know, a prefix
-// it refuses) would otherwise show as an empty page: it is said once for each
-// preparation of the page.
-void TAdvEntryForm::reportDictionError() {
+// After every change of the term page. The paging buttons are enabled only
+// while there is more to show in their direction. A dictionary the server
+// cannot read (a database it does not know, a prefix it refuses) would
+// otherwise show as an empty page: it is said once for each preparation of
+// the page.
+void TAdvEntryForm::dictionPageShown() {
+    TRMPrevButton->setEnabled(diction_.PrevEnabled);
+    TRMNextButton->setEnabled(diction_.NextEnabled);
     ReportDictionError(diction_, QStringLiteral("Словарь не прочитан: ошибка при обращении к БД "));
 }
 
@@ -708,7 +712,7 @@ void TAdvEntryForm::resizeEvent(QResizeEvent *event) {
     // from the term shown first, and the current term stays current, or the
     // view moves to it when the new page does not show it.
     LocateDictionTermAdv(diction_, first.toStdString());
-    reportDictionError();
+    dictionPageShown();
     if (current.isEmpty())
         return;
     for (int r = 1; r < TRMStringGrid->RowCount(); ++r)
@@ -717,7 +721,7 @@ void TAdvEntryForm::resizeEvent(QResizeEvent *event) {
             return;
         }
     LocateDictionTermAdv(diction_, current.toStdString());
-    reportDictionError();
+    dictionPageShown();
 }
 
 // --- Memo and tree pages ---
@@ -871,7 +875,7 @@ void TAdvEntryForm::KeyEditTimerTimer() {
         // moves the view to it.
         if (!FindTermInView(diction_, text.toStdString()))
             LocateDictionTermAdv(diction_, text.toUpper().toStdString());
-        reportDictionError();
+        dictionPageShown();
         if (text.isEmpty())
             return;
         const int caret = KeyEdit->cursorPosition();
@@ -1109,7 +1113,7 @@ bool TAdvEntryForm::eventFilter(QObject *watched, QEvent *event) {
             break;
         }
         if (moved) {
-            reportDictionError();
+            dictionPageShown();
             if (!KeyEdit->text().isEmpty()) {
                 const QSignalBlocker quiet(KeyEdit);
                 KeyEdit->clear();

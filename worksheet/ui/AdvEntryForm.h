@@ -134,7 +134,8 @@ private:
     // Gives the term grid the rows that fit its height; false when the
     // height is the one the rows were last fitted to.
     bool fitTermRows();
-    void reportDictionError();
+    // The paging buttons follow the term page; a read error is said.
+    void dictionPageShown();
     void prepareMemoPage();
     void prepareTreePage();
     void treeKeySearch(const QString &text);
