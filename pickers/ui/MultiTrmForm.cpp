@@ -47,6 +47,9 @@ TMultiTRMSelectForm::TMultiTRMSelectForm(TMultiTrmForm *picker) : QDialog(picker
     TRMSelectListBox = new QListWidget(this);
     TRMSelectListBox->setObjectName("TRMSelectListBox");
     TRMSelectListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Only the left button changes the selection: the values Delete removes
+    // stay the ones the user selected.
+    new TLeftButtonSelectsFilter(TRMSelectListBox);
     OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
     OKBitBtn->setObjectName("OKBitBtn");
     DeleteBitBtn = new QPushButton(QStringLiteral("@273"), this);

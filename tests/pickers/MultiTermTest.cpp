@@ -335,6 +335,44 @@ TEST_F(MultiTerm, OnlyTheLeftButtonMakesARowCurrent) {
     EXPECT_EQ(grid->Row(), 3);
 }
 
+// The ticked list changes its selection with the left button only: a right
+// or middle press or double click on another value keeps the values the user
+// selected, and Delete unticks those.
+TEST_F(MultiTerm, TheTickedListSelectionMovesOnlyOnALeftPress) {
+    showTerms("tez,T=");
+    for (const char *term : {"БАЗЫ ДАННЫХ", "ИНФОРМАТИКА", "ПРОГРАММИРОВАНИЕ"})
+        form_->ToggleRow(rowOf(term));
+    TMultiTRMSelectForm *ticked = form_->SelectForm;
+    ticked->show();
+    QListWidget *list = ticked->TRMSelectListBox;
+    ASSERT_EQ(list->count(), 3);
+    QWidget *viewport = list->viewport();
+    const auto at = [&](int i) { return list->visualItemRect(list->item(i)).center(); };
+    const auto selected = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->isSelected())
+                rows.push_back(i);
+        return rows;
+    };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, at(2));
+    ASSERT_EQ(selected(), (std::vector<int>{0, 2}));
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        QTest::mouseClick(viewport, button, {}, at(1));
+        EXPECT_EQ(selected(), (std::vector<int>{0, 2})) << button;
+        DoubleClickAt(viewport, at(1), button);
+        EXPECT_EQ(selected(), (std::vector<int>{0, 2})) << button;
+    }
+    ticked->DeleteBitBtn->click();
+    EXPECT_EQ(values(), std::vector<std::string>{"ИНФОРМАТИКА"});
+    EXPECT_EQ(form_->TRMStringGrid->Cells(0, rowOf("ИНФОРМАТИКА")), "1");
+    EXPECT_EQ(form_->TRMStringGrid->Cells(0, rowOf("БАЗЫ ДАННЫХ")), "0");
+    EXPECT_EQ(form_->TRMStringGrid->Cells(0, rowOf("ПРОГРАММИРОВАНИЕ")), "0");
+    ticked->hide();
+    form_->hide();
+}
+
 // The count column is six times the library font size wide at every size.
 TEST_F(MultiTerm, TheCountColumnIsSixTimesTheFontSize) {
     for (const int size : {8, 10, 12}) {
