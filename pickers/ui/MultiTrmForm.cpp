@@ -225,6 +225,11 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
         SetControlFontSize(TRMStringGrid, size);
         SetControlFontSize(KeyEdit, size);
         TRMStringGrid->verticalHeader()->setDefaultSectionSize(2 * size);
+        // The default column width resizes every column the grid has: the
+        // tick column keeps its width, the count column is sized below.
+        const int tickWidth = TRMStringGrid->columnWidth(0);
+        TRMStringGrid->horizontalHeader()->setDefaultSectionSize(2 * size);
+        TRMStringGrid->setColumnWidth(0, tickWidth);
     }
     TRMStringGrid->setColumnWidth(1, 6 * std::clamp(WsState().Settings.FontSize, 8, 12));
     UpdateSelectedCaption();

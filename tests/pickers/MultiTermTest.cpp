@@ -373,8 +373,11 @@ TEST_F(MultiTerm, TheTickedListSelectionMovesOnlyOnALeftPress) {
     form_->hide();
 }
 
-// The count column is six times the library font size wide at every size.
+// The count column is six times the library font size wide at every size;
+// at a size other than 8 the grid's default column width is twice the size,
+// which leaves the tick and count columns as they are.
 TEST_F(MultiTerm, TheCountColumnIsSixTimesTheFontSize) {
+    const int tickWidth = form_->TRMStringGrid->columnWidth(0); // at size 8
     for (const int size : {8, 10, 12}) {
         SCOPED_TRACE(size);
         WsState().Settings.FontSize = size;
@@ -383,6 +386,9 @@ TEST_F(MultiTerm, TheCountColumnIsSixTimesTheFontSize) {
         form_->resize(485, 380);
         showTerms("tez,T=");
         EXPECT_EQ(form_->TRMStringGrid->columnWidth(1), 6 * size);
+        EXPECT_EQ(form_->TRMStringGrid->columnWidth(0), tickWidth);
+        if (size != 8)
+            EXPECT_EQ(form_->TRMStringGrid->horizontalHeader()->defaultSectionSize(), 2 * size);
         form_->hide();
     }
 }
