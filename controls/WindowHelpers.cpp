@@ -62,6 +62,17 @@ QString clipboardPictureText(bool &pictureShown) {
     return QString::fromLatin1(UrlEncodeText(std::string_view(bytes.constData(), bytes.size())));
 }
 
+// The clipboard's text as a one-line edit takes it: up to its first line
+// break, CR or LF. A cell value holds no line break, which the wire would
+// split into two lines.
+QString clipboardFirstLine() {
+    const QString text = QApplication::clipboard()->text();
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+        ++end;
+    return text.left(end);
+}
+
 } // namespace
 
 void PasteClipboardToRichEdit(QTextEdit *edit) {
@@ -70,9 +81,9 @@ void PasteClipboardToRichEdit(QTextEdit *edit) {
     bool picture = false;
     const QString encoded = clipboardPictureText(picture);
     if (!picture) {
-        // Through a one-line edit, which takes the clipboard as plain text.
+        // Through a one-line edit: the clipboard's plain text, its first line.
         QLineEdit scratch;
-        scratch.paste();
+        scratch.insert(clipboardFirstLine());
         edit->insertPlainText(scratch.text());
         return;
     }
@@ -93,7 +104,7 @@ void PasteClipboardToLineEdit(QLineEdit *edit) {
     bool picture = false;
     const QString encoded = clipboardPictureText(picture);
     if (!picture)
-        edit->paste();
+        edit->insert(clipboardFirstLine());
     else if (!encoded.isEmpty())
         edit->setText(encoded);
 }

@@ -34,11 +34,13 @@ public:
 bool IsRequestInProgressMy();
 
 // Ctrl+V in a cell editor: clipboard text is inserted at the caret (as a
-// one-line edit takes it); a picture is saved as the work folder +
-// "@KVORN_12_.BMP" and its file bytes, %-encoded, become the editor's whole text.
+// one-line edit takes it: up to its first line break); a picture is saved as
+// the work folder + "@KVORN_12_.BMP" and its file bytes, %-encoded, become the
+// editor's whole text.
 void PasteClipboardToRichEdit(QTextEdit *edit);
-// The same for the one-line text editors of the worksheet dialogs: text goes
-// in at the caret, over the selection; a picture becomes the whole text.
+// The same for the one-line text editors of the worksheet dialogs: text (its
+// first line) goes in at the caret, over the selection; a picture becomes the
+// whole text.
 void PasteClipboardToLineEdit(QLineEdit *edit);
 // The name of the picture file used above.
 QString PastedPictureFileName();

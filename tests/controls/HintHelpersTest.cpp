@@ -433,6 +433,36 @@ TEST(WindowHelpers, PasteTextAtTheCaretAndPictureAsEncodedFile) {
     resetClientConfigurationForTest();
 }
 
+// Both paste helpers take the clipboard text as a one-line edit does: up to
+// its first line break, whichever of CR and LF it is; a text that begins with
+// one pastes nothing.
+TEST(WindowHelpers, PastedTextStopsAtTheFirstLineBreak) {
+    const struct {
+        const char *clipboard;
+        const char *pasted; // into "ab" at the caret after "a"
+    } cases[] = {
+        {"one\r\ntwo", "aoneb"}, {"one\ntwo\nthree", "aoneb"}, {"one\rtwo", "aoneb"},
+        {"\r\ntwo", "ab"},       {"one two", "aone twob"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        QTextEdit rich;
+        rich.setPlainText("ab");
+        QTextCursor caret = rich.textCursor();
+        caret.setPosition(1);
+        rich.setTextCursor(caret);
+        PasteClipboardToRichEdit(&rich);
+        EXPECT_EQ(rich.toPlainText(), QString::fromUtf8(c.pasted));
+
+        QLineEdit line("ab");
+        line.setCursorPosition(1);
+        PasteClipboardToLineEdit(&line);
+        EXPECT_EQ(line.text(), QString::fromUtf8(c.pasted));
+    }
+    QApplication::clipboard()->clear();
+}
+
 TEST(WindowHelpers, DeferredBrowserResetWarnsWhenBusy) {
     TStringList lines;
     for (int i = 0; i < 140; ++i)

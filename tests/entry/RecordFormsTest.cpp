@@ -434,7 +434,8 @@ TEST_F(RecordForms, TheOnePageDialogOpensTheSubfieldEditorOnTheOccurrenceOfTheRo
 // occurrence it showed: unchanged, a line that is not repeatable over two
 // occurrences keeps both, and every field stays where it was. A change of
 // letter case alone, typed into a row, marks the record changed and is
-// stored; so is a value put into the text editor by a key (Alt+3, F6).
+// stored; so is a value put into the text editor by a key (Alt+3, F6, Ctrl+V,
+// which pastes the clipboard's first line only).
 TEST_F(RecordForms, TheOnePageDialogStoresItsRowsInTheirPlaces) {
     TStringList ws = onePageWorksheet({"200", "Заглавие", "0", "0", "0", "", "", "", "", "", //
                                        "700", "Автор",    "0", "0", "0", "", "", "", "", ""});
@@ -467,6 +468,14 @@ TEST_F(RecordForms, TheOnePageDialogStoresItsRowsInTheirPlaces) {
              QTest::keyClick(form.WsVarEdit, Qt::Key_F6);
          },
          AnsiToUtf8Text(SwitchTextLayout(Utf8ToAnsiText("заглавие"))), true},
+        {"a clipboard of two lines pasted by Ctrl+V over the whole value: its first line",
+         [](TWsFormMy &form) {
+             QApplication::clipboard()->setText(QStringLiteral("one\r\ntwo"));
+             form.WsVarEdit->selectAll();
+             QTest::keyClick(form.WsVarEdit, Qt::Key_V, Qt::ControlModifier);
+             QApplication::clipboard()->clear();
+         },
+         "one", true},
     };
     for (const Case &c : cases) {
         record_ = before;
