@@ -200,6 +200,9 @@ QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPu
         SpeedButtonSpec->setObjectName("SpeedButtonSpec");
         SpeedButtonSpec->setCheckable(true);
         SpeedButtonSpec->setChecked(true);
+        // A speed button is for the mouse: a click leaves the focus where it
+        // was, and neither Tab nor Space reaches it.
+        SpeedButtonSpec->setFocusPolicy(Qt::NoFocus);
         SpeedButtonSpec->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
         SpeedButtonSpec->setToolTip("Специальность / направление");
         row->insertWidget(row->count() - 1, SpeedButtonSpec);

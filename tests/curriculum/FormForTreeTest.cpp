@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -1321,6 +1322,43 @@ TEST_F(FormForTreeTest, ListOrdersAndMarksView) {
     ASSERT_EQ(staging->ListBoxInto->count(), 1);
     EXPECT_TRUE(staging->ListBoxInto->item(0)->text().contains(u"ФИТ"))
         << staging->ListBoxInto->item(0)->text().toStdString();
+}
+
+// The speciality/direction switch and the tool-bar buttons are for the mouse:
+// a press leaves the keyboard focus where it was, so Space goes to that
+// control and never switches the mode; the transfer button beside the switch
+// is a push button and takes the focus.
+TEST_F(FormForTreeTest, SpeedAndToolBarButtonsTakeNoFocus) {
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get(), kActiveWaitMs));
+    QListWidget *list = form_->ListBoxSpec;
+    const struct {
+        QAbstractButton *button;
+        bool takesFocus;
+    } buttons[] = {
+        {form_->SpeedButtonSpec, false},
+        {form_->ToolButtonLookSel, false},
+        {form_->BitBtnMoveSpec, true},
+    };
+    for (const auto &[button, takesFocus] : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        ASSERT_TRUE(button->isVisible());
+        list->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->hasFocus(); }, kActiveWaitMs));
+        EXPECT_EQ(button->focusPolicy() != Qt::NoFocus, takesFocus);
+        // Pressed and released away from it, so that nothing is clicked.
+        QSignalSpy clicks(button, &QAbstractButton::clicked);
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-20, -20));
+        EXPECT_EQ(form_->focusWidget() == button, takesFocus);
+        if (takesFocus)
+            continue;
+        EXPECT_EQ(form_->focusWidget(), list);
+        QTest::keyClick(form_->focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(clicks.count(), 0);
+        EXPECT_TRUE(form_->SpecialityMode);
+    }
 }
 
 // One discipline under two departments: marked under the first, it shows ticked
