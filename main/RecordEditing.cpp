@@ -154,7 +154,7 @@ int CollectEditRecords(TBooksState &state, int pane, const TEditPaneGrids &grids
                     const TSearchTermValue search = SearchTerm(AnsiToUtf8Text(prefix), term);
                     if (!search) {
                         msgbox::warning(MessageCaption(138, false), ValueRefusalText(search, true));
-                        return mode;
+                        return kNothingToEdit;
                     }
                     query = search;
                 }

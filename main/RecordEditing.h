@@ -36,7 +36,8 @@ struct TEditPaneGrids {
 };
 
 // What CollectEditRecords returns when every record of a table is marked and
-// none was found: the editor is not opened.
+// none was found, or when the current term cannot be searched: the editor is
+// not opened.
 inline constexpr int kNothingToEdit = -1;
 
 // Fills the edit lists from the pane; returns the mode (1 when the edit

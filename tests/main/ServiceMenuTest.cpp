@@ -286,6 +286,33 @@ TEST_F(ServiceMenu, YesAfterSavingADisciplineLinksTheRecordsSaved) {
     f.SetSubsystems({});
 }
 
+// A term that cannot be searched is said once and edits nothing: no editor
+// on a new empty record, which its save would write.
+TEST_F(ServiceMenu, EditingATermHoldingADoubleQuoteOpensNoEditor) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    SavingWorksheets worksheets;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.Worksheets = &worksheets;
+    f.SetSubsystems(subsystems);
+    ASSERT_TRUE(f.StrG1->isVisibleTo(&f));
+    f.StrG1->FocusCell(2, 1);
+    ASSERT_TRUE(linkRefillEnded());
+    const QString term = QStringLiteral("ТЕРМ \"X\"");
+    f.StrG1->SetCellText(2, 1, term);
+    msgbox::resetForTest();
+    f.ToolButtonCorLeft->click();
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_TRUE(msgbox::shown()[0].text.contains(QStringLiteral("не передано серверу")))
+        << msgbox::shown()[0].text.toStdString();
+    EXPECT_TRUE(msgbox::shown()[0].text.contains(term)) << msgbox::shown()[0].text.toStdString();
+    EXPECT_EQ(worksheets.edits, 0);
+    EXPECT_EQ(f.State().Viewer.EditedRecords.Count(), 0);
+    EXPECT_EQ(f.State().Viewer.EditMfns.Count(), 0);
+    f.SetSubsystems({});
+}
+
 TEST_F(ServiceMenu, FinishedBatchJobMakesTheCurriculumEditorReadItsTreesAgain) {
     start();
     ASSERT_TRUE(form_->Started());
