@@ -494,8 +494,26 @@ void TFormBooks::PanelForDic1Resize() {
         if (fit > 1) {
             StrG1->SetRowCount(fit);
             fillRowHeights(StrG1);
-            // The new rows show what the view holds; nothing is read for them.
-            RedrawDictionView(v.LeftTerms);
+            TDictionContext &terms = v.LeftTerms;
+            // More rows than the terms held from row 1 on, while the list may
+            // go on: the page is found again from row 1's term, which keeps
+            // the place and reads on to fill the new rows. Otherwise the rows
+            // show what the view holds and nothing is read.
+            const bool shortOfTerms = terms.FirstShown >= 0 && terms.WholeList != 1 &&
+                                      terms.Portion.Count() - terms.FirstShown < fit - 1;
+            if (shortOfTerms && !RequestRunning()) {
+                const bool prevEnabled = terms.PrevEnabled;
+                LocateDictionTermMy(terms, terms.Portion[terms.FirstShown]);
+                // Row 1 is where it was: so is the way back.
+                if (terms.FreeKey)
+                    terms.PrevEnabled = prevEnabled;
+                showView(terms);
+                if (currentRow >= 1)
+                    StrG1->FocusCell(std::max(1, StrG1->Col()),
+                                     std::min(currentRow, StrG1->RowCount() - 1));
+            } else {
+                RedrawDictionView(terms);
+            }
         }
         LinkSelectionAttached = attached;
         if (StrG1->Row() != currentRow)

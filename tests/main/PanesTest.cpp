@@ -280,6 +280,43 @@ TEST_F(PanesTest, KeysAtThePageEdgesMoveTheViews) {
     EXPECT_EQ(f.StrgTab2->Row(), lastRow);
 }
 
+// With the scroll bar paging, a term list made taller near the end of the
+// terms it holds reads on for the new rows: every row shows a term and Down
+// on the last row moves the list on.
+TEST_F(PanesTest, ATallerTermListReadsTheTermsItsNewRowsShow) {
+    data_.setIni("MAIN", "DictionFast", "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 300);
+    ASSERT_TRUE(linkRefillEnded());
+    const TDictionContext &view = f.State().Views.LeftTerms;
+    const int rows = f.StrG1->RowCount() - 1;
+    ASSERT_GE(rows, 1);
+    f.StrG1->setFocus();
+    f.StrG1->FocusCell(2, 1);
+    // Page on until only the page shown is held.
+    for (int i = 0; i < 50 && view.Portion.Count() - view.FirstShown > rows; ++i)
+        QTest::keyClick(f.StrG1, Qt::Key_PageDown);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_EQ(view.Portion.Count() - view.FirstShown, rows);
+    ASSERT_NE(view.Portion[view.Portion.Count() - 1], view.LastTerm);
+    const QString first = f.StrG1->Cells(2, 1);
+
+    f.resize(1000, 700);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_GT(f.StrG1->RowCount() - 1, rows);
+    EXPECT_EQ(f.StrG1->Cells(2, 1), first);
+    for (int r = 1; r < f.StrG1->RowCount(); ++r)
+        EXPECT_FALSE(f.StrG1->Cells(2, r).isEmpty()) << "row " << r;
+    const QString second = f.StrG1->Cells(2, 2);
+    f.StrG1->FocusCell(2, f.StrG1->RowCount() - 1);
+    ASSERT_TRUE(linkRefillEnded());
+    QTest::keyClick(f.StrG1, Qt::Key_Down);
+    EXPECT_EQ(f.StrG1->Cells(2, 1), second);
+    EXPECT_FALSE(f.StrG1->Cells(2, f.StrG1->RowCount() - 1).isEmpty());
+}
+
 // Keys the pane grids do not handle themselves move no row: Tab and Backtab
 // take the focus along the window, a letter looks nothing up, and the link
 // pane keeps what it shows.
