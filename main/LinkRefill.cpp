@@ -171,6 +171,9 @@ void fillTable(TBooksState &state, TLinkPaneView &view, const TStringList *mfns)
         grid.SetRow(1);
         view.SetTablePaging(grid.Objects(1, 1) >= 1, grid.Objects(1, grid.RowCount() - 1) >= 1);
     }
+    // The grid may still have the colour the previous table had (the link
+    // pane's activation before the refill reads the previous table's kind).
+    view.ColourTable(link.SpecialTable);
 }
 
 // The table's preparation shared by both modes: the special-table flag, the

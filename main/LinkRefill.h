@@ -102,6 +102,10 @@ public:
     // The link table shown (special: built whole, with its own colour), or the brief list.
     virtual void ShowTableMode(bool special) = 0;
     virtual void ShowBriefMode() = 0;
+    // The link table's colour once it is filled: the special table's own, else
+    // the active pane's colour when the link pane is active, else the window
+    // colour (whatever colour the table before it had).
+    virtual void ColourTable(bool special) = 0;
     // The special table was filled: its scroll bar replaces the brief one.
     virtual void ShowWholeTable() = 0;
     // Self-link special table: the single-record commands are hidden.

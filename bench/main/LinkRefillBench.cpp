@@ -117,6 +117,7 @@ public:
     void ShowTotalsPanel(bool, const QString &text, const QString &) override { caption = text; }
     void ShowTableMode(bool) override {}
     void ShowBriefMode() override {}
+    void ColourTable(bool) override {}
     void ShowWholeTable() override {}
     void HideRecordCommands() override {}
     void SetTablePaging(bool, bool) override {}

@@ -77,6 +77,19 @@ public:
         f_.ToolButtonSelLink->setEnabled(true);
         setTableColour(special);
     }
+    void ColourTable(bool special) override {
+        if (special) {
+            setTableColour(true);
+            return;
+        }
+        const TBooksState &state = f_.State();
+        QPalette colours = f_.StrgTabLink->palette();
+        colours.setColor(QPalette::Base,
+                         state.ActivePane == kLinkPane
+                             ? WindowsColor(state.Settings.Int(Key("ColorActiv")), f_.palette())
+                             : f_.palette().color(QPalette::Base));
+        f_.StrgTabLink->setPalette(colours);
+    }
     void ShowBriefMode() override {
         f_.ToolButtonBuf->show();
         f_.StrgLink->show();

@@ -48,6 +48,7 @@ public:
         specialTable = special;
     }
     void ShowBriefMode() override { tableMode = false; }
+    void ColourTable(bool) override {}
     void ShowWholeTable() override {}
     void HideRecordCommands() override {}
     void SetTablePaging(bool previous, bool next) override {

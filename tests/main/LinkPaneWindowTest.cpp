@@ -437,3 +437,54 @@ TEST_F(LinkPaneWindow, HoldingTheTableNextButtonStepsWhileHeld) {
                                [&] { return table->Objects(1, 1) >= first + 2; }));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->NextButtonTimer->isActive(); }));
 }
+
+// A link table built whole has a colour of its own. An ordinary table that a
+// change of the link database shows after it takes the active pane's colour
+// while the link pane is active, else the window colour: both when the item's
+// search format finds the catalogue's records and when the table shows the
+// left database's own records (no search format).
+class LinkTableColourTest : public LinkPaneWindow, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LinkTableColourTest, AnOrdinaryTableAfterAWholeBuiltOneTakesThePaneColour) {
+    const bool selfLink = GetParam();
+    useContingentLinkTable({});
+    data_.setIni("DISPLAY", "WssDisplayPFT", "CONT.WSS");
+    data_.writeFile("databases/KVCAT/Cat.wss", "1\nA\nЗаглавие\n0\n\n0\n\n\n\n\nv200^A\n");
+    data_.setIni("SearchKO", "ItemSecTabCat0", "Cat");
+    if (selfLink)
+        data_.setIni("SearchKO", "ItemSecSchCat0", {});
+    start();
+    form_->resize(1000, 640);
+    showDisciplines();
+    selectAndWait(1);
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    const auto colour = [table] { return table->palette().color(QPalette::Base).name(); };
+    const QString special = QStringLiteral("#e0e0e0");
+    const QString active = QStringLiteral("#ffffe1");
+    const QString window = form_->palette().color(QPalette::Base).name();
+    ASSERT_NE(window, active);
+    ASSERT_TRUE(form_->State().Link.SpecialTable);
+    ASSERT_EQ(colour(), special);
+
+    chooseLink(QStringLiteral("KVCAT"));
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(table->isVisible());
+    EXPECT_FALSE(form_->State().Link.SpecialTable);
+    EXPECT_EQ(form_->State().ActivePane, kLinkPane);
+    EXPECT_EQ(colour(), active);
+
+    chooseLink(QStringLiteral("VUZ"));
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_EQ(colour(), special);
+    // Another pane made active before the refill that the change scheduled.
+    chooseLink(QStringLiteral("KVCAT"));
+    form_->ActivatePaneColours(kLeftPane);
+    ASSERT_TRUE(linkRefillEnded());
+    EXPECT_FALSE(form_->State().Link.SpecialTable);
+    EXPECT_EQ(colour(), window);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkPaneWindow, LinkTableColourTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "SelfLink" : "Search";
+                         });
