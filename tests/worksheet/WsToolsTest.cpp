@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -576,6 +577,60 @@ TEST_F(WsToolsTest, APressOnThePageTabsClosesThePrompt) {
             msgbox::resetForTest();
             if (WSForm->CurrentPage() == 0)
                 key(Qt::Key_Escape);
+        }
+        done = true;
+    });
+    ASSERT_TRUE(done);
+}
+
+// The prompt hangs under the value edit as the edit stood when it opened: a
+// scroll of the grid or a resize of the window that moves or sizes the edit
+// closes it for the cell, and the focus and the text stay in the edit.
+TEST_F(WsToolsTest, AScrollOfTheGridOrAWiderWindowClosesThePrompt) {
+    const struct {
+        const char *what;
+        void (*change)();
+    } cases[] = {
+        {"a step of the scroll bar",
+         [] {
+             QScrollBar *bar = grid()->verticalScrollBar();
+             bar->triggerAction(bar->value() < bar->maximum()
+                                    ? QAbstractSlider::SliderSingleStepAdd
+                                    : QAbstractSlider::SliderSingleStepSub);
+         }},
+        {"a wider window", [] { WSForm->resize(WSForm->width() + 200, WSForm->height()); }},
+    };
+    TStringList record;
+    InitNewRecord(record);
+    bool done = false;
+    edit(record, [&] {
+        // A window too low for all its lines, so that the grid scrolls.
+        WSForm->resize(WSForm->width(), 360);
+        QApplication::processEvents();
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(goTo(QStringLiteral("Рубрики")));
+            ASSERT_GT(grid()->verticalScrollBar()->maximum(), 0);
+            key(Qt::Key_F2, Qt::AltModifier);
+            ASSERT_TRUE(WSForm->WSNewAdvPanel->isVisible());
+            key(Qt::Key_B);
+            ASSERT_TRUE(WSForm->WSNewAdvPanel->isVisible());
+            const QRect before = WSForm->WSVarEdit->geometry();
+            c.change();
+            QApplication::processEvents();
+            // The edit still shows, elsewhere or wider.
+            ASSERT_TRUE(WSForm->WSVarEdit->isVisible());
+            ASSERT_NE(WSForm->WSVarEdit->geometry(), before);
+            EXPECT_FALSE(WSForm->WSNewAdvPanel->isVisible());
+            EXPECT_FALSE(AdvEntryForm()->InlineDocked);
+            EXPECT_EQ(QApplication::focusWidget(), WSForm->WSVarEdit);
+            EXPECT_EQ(WSForm->WSVarEdit->text(), QStringLiteral("b"));
+            // Closed for the cell: typing on does not bring it back.
+            key(Qt::Key_C);
+            EXPECT_TRUE(QTest::qWaitFor([] { return !WSForm->NewAdvTimer->isActive(); }));
+            EXPECT_FALSE(WSForm->WSNewAdvPanel->isVisible());
+            WSForm->WSVarEdit->clear();
+            WSForm->WSVarEdit->textEdited(QString());
         }
         done = true;
     });

@@ -182,6 +182,7 @@ void TWSForm::placeCellEditor() {
 void TWSForm::fitCellEditors(const QRect &rect) {
     WSVarPanel->setGeometry(rect);
     WSVarMask->setGeometry(rect);
+    const QRect before = WSVarEdit->geometry();
     QRect edit = rect;
     for (QToolButton *button : {WSVarBitBtn0, WSVarBitBtn1, WSVarBitBtn2})
         if (!button->isHidden()) {
@@ -190,6 +191,11 @@ void TWSForm::fitCellEditors(const QRect &rect) {
             button->setGeometry(edit.right() + 1, rect.top(), side, rect.height());
         }
     WSVarEdit->setGeometry(edit);
+    // The prompt hangs under the value edit at the place and width it had
+    // when it opened: an edit moved or sized by a scroll of the grid or a
+    // resize of the window closes it, as the focus leaving the edit does.
+    if (edit != before && AdvPromptDockedIn(this))
+        CloseAdvPanel();
     if (!WSVarPanel->isHidden())
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
     // The editors are the window's own, so they stand over the page shown.
