@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -192,6 +193,67 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
     EXPECT_EQ(call.ChosenSubFolder, "");
     EXPECT_TRUE(nameFont.bold());
     EXPECT_EQ(nameFont.pixelSize(), 16);
+}
+
+// Only the left button chooses: a right press (which opens the menu) or a
+// middle press on another file leaves the current and the selected files as
+// they were, so OK returns what the left button chose.
+TEST_F(FileListTest, ARightOrMiddlePressLeavesTheChosenFiles) {
+    const struct {
+        bool multiple;
+        Qt::MouseButton button;
+    } cases[] = {{false, Qt::RightButton},
+                 {false, Qt::MiddleButton},
+                 {true, Qt::RightButton},
+                 {true, Qt::MiddleButton}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.multiple ? "multiple" : "single") + " button " +
+                     std::to_string(c.button));
+        TPickerCall call;
+        call.Masks = {"*.wss"};
+        call.PathCode = 10;
+        call.Database = "VUZ";
+        call.AllowMultiple = c.multiple;
+        QStringList chosen;
+        bool menuShown = false;
+        const int result = open(call, [&] {
+            QListWidget *list = FileListForm->FileListBox;
+            ASSERT_GE(list->count(), 3);
+            const QString first = list->item(0)->data(Qt::UserRole).toString();
+            const QString second = list->item(1)->data(Qt::UserRole).toString();
+            select(first);
+            chosen << first;
+            if (c.multiple) {
+                select(second, true);
+                chosen << second;
+            }
+            // The press and its release come through the window, as the
+            // window system hands them in.
+            QWindow *window = FileListForm->windowHandle();
+            const QPoint at = window->mapFromGlobal(
+                list->viewport()->mapToGlobal(list->visualItemRect(list->item(2)).center()));
+            QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
+            qt_handleMouseEvent(window, at, window->mapToGlobal(at), c.button, c.button,
+                                QEvent::MouseButtonPress, {}, ++QTest::lastMouseTimestamp);
+            qt_handleMouseEvent(window, at, window->mapToGlobal(at), Qt::NoButton, c.button,
+                                QEvent::MouseButtonRelease, {}, ++QTest::lastMouseTimestamp);
+            QApplication::processEvents();
+            menuShown = FileListForm->PopupMenu->isVisible();
+            FileListForm->PopupMenu->close();
+            EXPECT_EQ(list->currentItem()->data(Qt::UserRole).toString().toStdString(),
+                      chosen.last().toStdString());
+            FileListForm->OKBitBtn->click();
+        });
+        EXPECT_EQ(result, 1);
+        std::vector<std::string> expected;
+        for (const QString &name : chosen)
+            expected.push_back(name.toStdString());
+        std::vector<std::string> got = call.SelectedValues;
+        std::sort(got.begin(), got.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(menuShown, c.button == Qt::RightButton);
+    }
 }
 
 TEST_F(FileListTest, AFolderMadeEnteredFilledAndLeft) {

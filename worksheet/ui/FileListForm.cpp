@@ -10,6 +10,7 @@
 #include "common/TextUtils.h"
 #include "controls/BarForm.h"
 #include "controls/FileDialog.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/ProgramShow.h"
@@ -145,6 +146,9 @@ TFileListForm::TFileListForm(QWidget *parent) : QDialog(parent) {
     connect(FileMenuItem, &QAction::triggered, this, &TFileListForm::FileMenuItemClick);
     connect(OKBitBtn, &QPushButton::clicked, this, &TFileListForm::OKBitBtnClick);
     connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(2); });
+    // Only the left button chooses files: the right one opens the menu and
+    // leaves the current and the selected files as they are.
+    new TLeftButtonSelectsFilter(FileListBox);
     new TLeftDoubleClick(FileListBox, [this](const QModelIndex &) { OKBitBtnClick(); });
     connect(FileListBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu->popup(FileListBox->mapToGlobal(at)); });
