@@ -420,10 +420,14 @@ void TAthrForm::readRecord(int mfn, TStringList &record) const {
         RequestReadRecord(DbName, mfn, false, record);
 }
 
-std::string TAthrForm::rowKey(int mfn, int tag, int occurrence) const {
+std::string TAthrForm::rowKey(const THeadingRow &heading) const {
+    // Without a key format the rows show their terms without the prefix, and
+    // that text finds the term again.
+    if (KeyFormat.empty())
+        return heading.Text.toStdString();
     TStringList record;
-    readRecord(mfn, record);
-    return ApplyHeadingFormat(KeyFormat, record, DbName, tag, occurrence);
+    readRecord(heading.Mfn, record);
+    return ApplyHeadingFormat(KeyFormat, record, DbName, heading.Tag, heading.Occurrence);
 }
 
 void TAthrForm::KeyEditTimerTimer() {
@@ -604,7 +608,7 @@ void TAthrForm::NextTRMBitBtnClick() {
         NextTRMBitBtn->setEnabled(false);
         return;
     }
-    SeekTerm(TermPrefix + rowKey(lastRow.Mfn, lastRow.Tag, lastRow.Occurrence));
+    SeekTerm(TermPrefix + rowKey(lastRow));
     const std::string term = NextTerm();
     if (term.empty() || !beginsWith(term, TermPrefix)) {
         NextTRMBitBtn->setEnabled(false);
@@ -630,8 +634,12 @@ void TAthrForm::PrevTRMBitBtnClick() {
         return;
     }
     const int top = PrevRowTexts.Count() - 1;
-    FillTermPage(TermPrefix +
-                 rowKey(PrevRowTexts.Objects(top), PrevRowTags.back(), PrevRowStatus.Objects(top)));
+    THeadingRow former;
+    former.Text = QString::fromStdString(PrevRowTexts[top]);
+    former.Mfn = PrevRowTexts.Objects(top);
+    former.Occurrence = PrevRowStatus.Objects(top);
+    former.Tag = PrevRowTags.back();
+    FillTermPage(TermPrefix + rowKey(former));
     PrevRowTexts.Delete(top);
     PrevRowStatus.Delete(top);
     PrevRowTags.pop_back();
@@ -727,10 +735,16 @@ void TAthrForm::ToggleRow(TMyAdvStringGrid *grid, int row) {
         // A heading of another field keeps the tag of its posting.
         if (tag == 0 && grid == TRMStringGrid)
             tag = rowAt(row).Tag;
-        TStringList record;
-        readRecord(mfn, record);
-        SelectedTexts.Append(grid->Cells(2, row).toStdString());
-        SelectedValues.Append(ApplyHeadingFormat(ValueFormat, record, DbName, tag, occurrence));
+        const std::string text = grid->Cells(2, row).toStdString();
+        SelectedTexts.Append(text);
+        // Without a value format the heading's value is the text its row shows.
+        if (ValueFormat.empty()) {
+            SelectedValues.Append(text);
+        } else {
+            TStringList record;
+            readRecord(mfn, record);
+            SelectedValues.Append(ApplyHeadingFormat(ValueFormat, record, DbName, tag, occurrence));
+        }
     }
     SyncGridMarks(TRMStringGrid);
     SyncGridMarks(FragStringGrid);
@@ -800,7 +814,7 @@ void TAthrForm::LayoutTermGrid() {
     PrevRowStatus.Clear();
     PrevRowTags.clear();
     PrevTRMBitBtn->setEnabled(false);
-    FillTermPage(TermPrefix + rowKey(first.Mfn, first.Tag, first.Occurrence));
+    FillTermPage(TermPrefix + rowKey(first));
     if (current.Text.isEmpty())
         return;
     for (int r = 1; r < TRMStringGrid->RowCount(); ++r) {
@@ -810,7 +824,7 @@ void TAthrForm::LayoutTermGrid() {
         }
     }
     // A page too short to show the current heading starts with it instead.
-    FillTermPage(TermPrefix + rowKey(current.Mfn, current.Tag, current.Occurrence));
+    FillTermPage(TermPrefix + rowKey(current));
 }
 
 // The dictionary grid's scrolling keys; emptyKey tells whether the key edit

@@ -130,7 +130,9 @@ private:
     void setRow(int row, const THeadingRow &heading);
     void clearTermRows(int from);
     void readRecord(int mfn, TStringList &record) const;
-    std::string rowKey(int mfn, int tag, int occurrence) const;
+    // The dictionary key of a row: by the key format, or the row's text (its
+    // term without the prefix) when the key format is empty.
+    std::string rowKey(const THeadingRow &heading) const;
     bool dictionaryKey(QKeyEvent *key, bool &emptyKey);
     void setCaption();
     void fillFragGrid();

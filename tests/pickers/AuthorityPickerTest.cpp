@@ -179,6 +179,43 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
               std::vector<std::string>{"^aБахвалов, Николай Сергеевич^aЖидков, Николай Петрович"});
 }
 
+// Without a format part the rows show the terms without their prefix; that
+// text is then each row's key, so that the page scrolls through the whole
+// dictionary and back, and a chosen heading's value.
+TEST_F(AuthorityPicker, WithoutFormatsARowsTermIsItsKeyAndValue) {
+    call_.InputParam = "ATHRA,A=,0,";
+    QStringList expected;
+    for (const QString &heading : kDictionary)
+        expected << heading.toUpper();
+    QStringList seen;
+    QString chosen;
+    DriveModal(
+        form_.get(), [&] { return dictionaryShown(); },
+        [&] {
+            const int last = dict()->RowCount() - 1;
+            for (int r = 1; r <= last; ++r)
+                seen << dict()->Cells(2, r);
+            for (int steps = 0; form_->NextTRMBitBtn->isEnabled() && steps < 20; ++steps) {
+                const QString first = dict()->Cells(2, 1);
+                form_->NextTRMBitBtnClick();
+                if (dict()->Cells(2, 1) != first)
+                    seen << dict()->Cells(2, last);
+            }
+            // Scrolling up returns the first rows in reverse order.
+            for (int i = form_->PrevRowTexts.Count() - 1; i >= 0; --i) {
+                form_->PrevTRMBitBtnClick();
+                EXPECT_EQ(dict()->Cells(2, 1).toStdString(), expected.value(i).toStdString());
+            }
+            chosen = dict()->Cells(2, 2);
+            form_->ToggleRow(dict(), 2);
+            form_->OKBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 1);
+    EXPECT_EQ(seen.join(u'|').toStdString(), expected.join(u'|').toStdString());
+    EXPECT_EQ(chosen, expected[1]);
+    EXPECT_EQ(call_.SelectedValues, std::vector<std::string>{chosen.toStdString()});
+}
+
 // The wheel over the dictionary is Up or Down in it: it moves the current
 // row, and on the first row turned up it takes the dictionary back a heading.
 // A sideways turn (a tilt wheel, a touchpad's swipe) moves nothing.
