@@ -10,6 +10,7 @@
 #include "common/WordEndings.h"
 #include "controls/ComboListPick.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
@@ -133,6 +134,10 @@ TMyAdvStringGrid *makeGrid(QWidget *parent, const char *name) {
     grid->setItemDelegateForColumn(0, new TTitlePictureDelegate(grid, 44, new TTickDelegate(grid)));
     grid->setItemDelegateForColumn(1,
                                    new TTitlePictureDelegate(grid, 50, new TStatusDelegate(grid)));
+    // Only the left button makes a row current: Insert, the full view and
+    // Enter act on the current row. The form's own viewport filters, added
+    // later, see every event first.
+    new TLeftButtonSelectsFilter(grid);
     return grid;
 }
 

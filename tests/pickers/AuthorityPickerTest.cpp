@@ -216,6 +216,46 @@ TEST_F(AuthorityPicker, WithoutFormatsARowsTermIsItsKeyAndValue) {
     EXPECT_EQ(call_.SelectedValues, std::vector<std::string>{chosen.toStdString()});
 }
 
+// Only the left button makes a row of either grid current: a right or a
+// middle press leaves the current row, on which Insert, the full view and
+// Enter act.
+TEST_F(AuthorityPicker, OnlyTheLeftButtonMakesARowCurrent) {
+    struct Case {
+        const char *name;
+        int page; // the grid's page: 0 fragment, 1 dictionary
+    };
+    const Case cases[] = {{"fragment grid", 0}, {"dictionary grid", 1}};
+    bool checked = false;
+    DriveModal(
+        form_.get(), [&] { return dictionaryShown(); },
+        [&] {
+            // The window is closed whatever the checks find.
+            [&] {
+                form_->FragComboBox->setEditText(QStringLiteral("пушкин"));
+                form_->FragBitBtnClick();
+                for (const Case &c : cases) {
+                    SCOPED_TRACE(c.name);
+                    form_->AthrTabbedNotebook->setCurrentIndex(c.page);
+                    TMyAdvStringGrid *grid = c.page == 0 ? frag() : dict();
+                    ASSERT_GE(grid->RowCount(), 4);
+                    ASSERT_FALSE(grid->Cells(2, 3).isEmpty());
+                    const QPoint third = grid->visualRect(grid->model()->index(3, 2)).center();
+                    grid->FocusCell(2, 1);
+                    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+                        QTest::mouseClick(grid->viewport(), button, {}, third);
+                        EXPECT_EQ(grid->Row(), 1) << button;
+                    }
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
+                    EXPECT_EQ(grid->Row(), 3);
+                }
+                checked = true;
+            }();
+            form_->CancelBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 2);
+    EXPECT_TRUE(checked);
+}
+
 // The wheel over the dictionary is Up or Down in it: it moves the current
 // row, and on the first row turned up it takes the dictionary back a heading.
 // A sideways turn (a tilt wheel, a touchpad's swipe) moves nothing.
