@@ -112,10 +112,13 @@ void TFormBooks::createLinkPaging() {
     });
 }
 
-// The provision table and the current values page with their own commands.
+// The provision table and the current values page with their own commands;
+// a special table holds its whole result (a table built whole, the similar
+// documents) and moves in its grid alone: paging it with the link query
+// would write other rows over it.
 bool TFormBooks::linkViewsOwnPaging() const {
     return (ToolButtonKum->isVisible() && ToolButtonKum->isChecked()) ||
-           ToolButton693->isChecked() || state_.Link.ProvisionTable;
+           ToolButton693->isChecked() || state_.Link.ProvisionTable || state_.Link.SpecialTable;
 }
 
 void TFormBooks::LinkTabNextButtonClick() {
@@ -243,7 +246,7 @@ bool TFormBooks::StrgTabLinkKeyDown(int key) {
     state_.CurrentPane = kLinkPane;
     // A table that holds its whole result moves in the grid alone; its scroll
     // bar follows the selection.
-    if (state_.Link.SpecialTable || linkViewsOwnPaging())
+    if (linkViewsOwnPaging())
         return false;
     TGridAdapter grid(StrgTabLink);
     TLinkTablePaging paging;

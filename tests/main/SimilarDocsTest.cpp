@@ -3,8 +3,13 @@
 #include "LinkFixture.h"
 
 #include "common/Codecs.h"
+#include "controls/LoopSpeedButton.h"
 #include "main/SimilarDocs.h"
 #include "tests/main/Lines.h"
+
+#include <QTest>
+#include <string>
+#include <vector>
 
 TEST(SimilarDocsFormat, CommentLinesAreLeftOutAndTheRestJoined) {
     EXPECT_EQ(LikeThisFormatText(linesOf({"/* comment", "'Dbn=KVCAT'/", "/*", "v200/"})),
@@ -85,5 +90,53 @@ TEST_F(MainWindowTest, SimilarDocumentsLeaveTheLinkEditButtonToTheNextRefill) {
         form_->StrG1->FocusCell(2, 2);
         ASSERT_TRUE(linkRefillEnded());
         EXPECT_FALSE(form_->ToolButtonCorLink->isHidden());
+    }
+}
+
+namespace {
+
+// The texts of a grid's rows from row 1, cells from column 1 joined by tabs.
+std::vector<std::string> tableRows(const TMyAdvStringGrid *grid) {
+    std::vector<std::string> rows;
+    for (int r = 1; r < grid->RowCount(); ++r) {
+        QStringList cells;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            cells << grid->Cells(c, r);
+        rows.push_back(cells.join(QLatin1Char('\t')).toStdString());
+    }
+    return rows;
+}
+
+} // namespace
+
+// The main window after the command over a title of the catalogue in the
+// search pane, with a like-this format that gives two result lines.
+class SimilarTable : public MainWindowTest {
+protected:
+    std::vector<std::string> showSimilarDocuments() {
+        data_.writeFile("databases/KVCAT/LikeThisKO.pft",
+                        "'Dbn=KVCAT'/'First line&&&1'/'Second line&&&2'/");
+        data_.setIni("MAIN", "NameDbnStart", "KVCAT");
+        start();
+        showTerms({QStringLiteral("Математический анализ")});
+        form_->StrG1->FocusCell(2, 1);
+        EXPECT_TRUE(linkRefillEnded());
+        form_->ToolButtonLinkLikeThis->click();
+        return tableRows(form_->StrgTabLink);
+    }
+};
+
+// The result table holds all its rows: the link table's step buttons leave
+// them as they are.
+TEST_F(SimilarTable, StepButtonsLeaveTheRowsAsTheyAre) {
+    const std::vector<std::string> rows = showSimilarDocuments();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "First line\tKVCAT\t1");
+    EXPECT_EQ(rows[1], "Second line\tKVCAT\t2");
+    for (TLoopSpeedButtonEx *button : {form_->LinkTabNextButton, form_->LinkTabPrevButton}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        button->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->NextButtonTimer->isActive(); }, 5000));
+        EXPECT_EQ(tableRows(form_->StrgTabLink), rows);
     }
 }
