@@ -6,6 +6,7 @@
 #include "FormBooksLinkView.h"
 #include "PaneWidgets.h"
 
+#include "common/Codecs.h"
 #include "common/StringList.h"
 #include "common/TextUtils.h"
 #include "controls/LoopSpeedButton.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QTimer>
 #include <QToolButton>
 #include <functional>
@@ -305,9 +307,24 @@ bool TFormBooks::StrgTabLinkMouseDown(int column, int row) {
     if (link.SpecialTable) {
         if (subsystems_.Viewer) {
             TStringList lines;
-            for (const auto &line : state_.Pane(kLinkPane).TableRows) {
-                const std::string text = ReplaceAllText(line.text, "&&&&&", "\t");
-                lines.Append(text.substr(text.starts_with('\t') ? 1 : 0));
+            if (link.SimilarRecords) {
+                // The similar documents' lines are held by the search pane,
+                // which ran their searches: the text is read from the rows
+                // shown, a line a row with its cells separated by tabs.
+                for (int r = StrgTabLink->FixedRows(); r < StrgTabLink->RowCount(); ++r) {
+                    QStringList cells;
+                    for (int c = 1; c < StrgTabLink->ColCount(); ++c)
+                        cells << StrgTabLink->Cells(c, r);
+                    while (!cells.isEmpty() && cells.last().isEmpty())
+                        cells.removeLast();
+                    if (!cells.isEmpty())
+                        lines.Append(wideToUtf8(cells.join(QLatin1Char('\t'))));
+                }
+            } else {
+                for (const auto &line : state_.Pane(kLinkPane).TableRows) {
+                    const std::string text = ReplaceAllText(line.text, "&&&&&", "\t");
+                    lines.Append(text.substr(text.starts_with('\t') ? 1 : 0));
+                }
             }
             subsystems_.Viewer->ShowText(lines);
         }

@@ -107,6 +107,22 @@ std::vector<std::string> tableRows(const TMyAdvStringGrid *grid) {
     return rows;
 }
 
+// A text viewer that keeps the lines it was given.
+struct TextViewer : TRecordViewer {
+    void ShowRecords(int, const std::string &) override {}
+    void Raise() override {}
+    void Close() override {}
+    void ShowText(const TStringList &lines) override {
+        ++shown;
+        for (int i = 0; i < lines.Count(); ++i)
+            text.push_back(lines[i]);
+    }
+    void HideReaderBookAnalogButtons() override {}
+    void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {}
+    int shown = 0;
+    std::vector<std::string> text;
+};
+
 } // namespace
 
 // The main window after the command over a title of the catalogue in the
@@ -139,4 +155,20 @@ TEST_F(SimilarTable, StepButtonsLeaveTheRowsAsTheyAre) {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->NextButtonTimer->isActive(); }, 5000));
         EXPECT_EQ(tableRows(form_->StrgTabLink), rows);
     }
+}
+
+// A title click shows the table's rows as text, a line a row, its cells
+// separated by tabs.
+TEST_F(SimilarTable, TitleClickShowsTheRowsAsText) {
+    const std::vector<std::string> rows = showSimilarDocuments();
+    ASSERT_GE(rows.size(), 2u);
+    TextViewer viewer;
+    const TSubsystems kept = form_->Subsystems();
+    TSubsystems subsystems = kept;
+    subsystems.Viewer = &viewer;
+    form_->SetSubsystems(subsystems);
+    EXPECT_TRUE(form_->StrgTabLinkMouseDown(1, 0));
+    form_->SetSubsystems(kept);
+    EXPECT_EQ(viewer.shown, 1);
+    EXPECT_EQ(viewer.text, rows);
 }
