@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/ProgramShow.h"
 #include "controls/WindowHelpers.h"
@@ -61,6 +62,9 @@ TMultiRubForm::TMultiRubForm(QWidget *parent) : QDialog(parent) {
     RubFragLabel->setFont(bold);
     RubFragCheckListBox = new QListWidget(fragPage);
     RubFragCheckListBox->setObjectName("RubFragCheckListBox");
+    // Made before the form watches the list: the form's watcher looks at the
+    // tree, which does not exist yet.
+    new TLeftButtonSelectsFilter(RubFragCheckListBox);
     RubFragCheckListBox->installEventFilter(this);
     FragEnterBitBtn = new QPushButton(QStringLiteral("@718"), fragPage);
     FragEnterBitBtn->setObjectName("FragEnterBitBtn");
@@ -88,6 +92,8 @@ TMultiRubForm::TMultiRubForm(QWidget *parent) : QDialog(parent) {
     RubTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RubTreeView->installEventFilter(this);
     RubTreeView->viewport()->installEventFilter(this);
+    // Installed after the tick box's watcher, so that it sees the presses first.
+    new TLeftButtonSelectsFilter(RubTreeView);
     TreeUpDownBitBtn = new QToolButton(treePage);
     TreeUpDownBitBtn->setObjectName("TreeUpDownBitBtn");
     TreeUpDownBitBtn->setText(QStringLiteral("±"));
@@ -458,7 +464,8 @@ bool TMultiRubForm::eventFilter(QObject *watched, QEvent *event) {
             option.features |= QStyleOptionViewItem::HasCheckIndicator;
             const QRect box = RubTreeView->style()->subElementRect(
                 QStyle::SE_ItemViewItemCheckIndicator, &option, RubTreeView);
-            if (box.contains(mouse->position().toPoint())) {
+            // The box ticks by the left button only.
+            if (mouse->button() == Qt::LeftButton && box.contains(mouse->position().toPoint())) {
                 if (event->type() == QEvent::MouseButtonPress)
                     ToggleNode(node);
                 return true;

@@ -4,6 +4,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/ProgramShow.h"
@@ -102,6 +103,7 @@ TRubSelectForm::TRubSelectForm(QWidget *parent) : QDialog(parent) {
     resize(400, 260);
     SelectedRubListBox = new QListWidget(this);
     SelectedRubListBox->setObjectName("SelectedRubListBox");
+    new TLeftButtonSelectsFilter(SelectedRubListBox);
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setDefault(true);

@@ -4,6 +4,7 @@
 #include "pickers/ui/MultiRubForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/support/DoubleClicks.h"
 #include "worksheet/ValueToolLogic.h"
 #include "worksheet/ui/PickerCalls.h"
 
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -194,6 +197,92 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Rubricator, call, nullptr), 0);
     EXPECT_TRUE(call.SelectedValues.empty());
+}
+
+// Only the left button ticks a node's box, and only it makes a node or a list
+// item current (the buttons and Insert act on the current one): in the tree,
+// the fragment list and the selection dialog's list.
+TEST_F(RubricatorPicker, OnlyTheLeftButtonTicksOrMakesAnItemCurrent) {
+    TPickerCall call;
+    call.RubricatorDatabase = "HELP";
+    DriveModal(
+        form_.get(), [&] { return form_->RubTreeView->topLevelItemCount() == 3; },
+        [&] {
+            QTreeWidget *tree = form_->RubTreeView;
+            QTreeWidgetItem *first = tree->topLevelItem(0);
+            QTreeWidgetItem *node = tree->topLevelItem(1);
+            const QRect row = tree->visualItemRect(node);
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.rect = row;
+            option.features |= QStyleOptionViewItem::HasCheckIndicator;
+            const QPoint box =
+                tree->style()
+                    ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
+                    .center();
+            const QPoint text(row.right() - 4, row.center().y());
+            struct Case {
+                const char *where;
+                QPoint at;
+                Qt::MouseButton button;
+                bool ticks, current;
+            };
+            const Case cases[] = {
+                {"box", box, Qt::RightButton, false, false},
+                {"box", box, Qt::MiddleButton, false, false},
+                {"text", text, Qt::RightButton, false, false},
+                {"text", text, Qt::MiddleButton, false, false},
+                {"box", box, Qt::LeftButton, true, true},
+                {"text", text, Qt::LeftButton, false, true},
+            };
+            for (const Case &c : cases) {
+                SCOPED_TRACE(testing::Message() << c.where << " " << c.button);
+                if (node->checkState(0) == Qt::Checked)
+                    form_->ToggleNode(node);
+                tree->setCurrentItem(first);
+                QTest::mouseClick(tree->viewport(), c.button, {}, c.at);
+                EXPECT_EQ(node->checkState(0), c.ticks ? Qt::Checked : Qt::Unchecked);
+                EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith(c.ticks ? "(1)" : "(0)"));
+                EXPECT_EQ(tree->currentItem(), c.current ? node : first);
+            }
+            if (node->checkState(0) != Qt::Checked)
+                form_->ToggleNode(node);
+            form_->ToggleNode(first);
+
+            // Two lists: items 0 and 1 are there, item 0 current.
+            const auto notLeftThenLeft = [](QListWidget *list) {
+                ASSERT_GE(list->count(), 2);
+                list->setCurrentRow(0);
+                const QPoint at = list->visualItemRect(list->item(1)).center();
+                for (const Qt::MouseButton button : kNotLeftButtons) {
+                    QTest::mouseClick(list->viewport(), button, {}, at);
+                    EXPECT_EQ(list->currentRow(), 0) << button;
+                }
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                EXPECT_EQ(list->currentRow(), 1);
+            };
+            form_->RunFragmentSearch(QStringLiteral("K=НАУКИ"));
+            form_->RubTabbedNotebook->setCurrentIndex(0);
+            {
+                SCOPED_TRACE("fragment list");
+                notLeftThenLeft(form_->RubFragCheckListBox);
+            }
+            QListWidget *chosen = form_->RubSelectForm->SelectedRubListBox;
+            DriveModal(
+                form_->RubSelectForm, [&] { return chosen->count() == 2; },
+                [&] {
+                    SCOPED_TRACE("selection dialog");
+                    notLeftThenLeft(chosen);
+                    form_->RubSelectForm->DeleteBitBtn->click();
+                    EXPECT_EQ(chosen->count(), 1);
+                    if (chosen->count() > 0)
+                        EXPECT_EQ(chosen->item(0)->text(), node->text(0));
+                    form_->RubSelectForm->BitBtn1->click();
+                });
+            form_->SelectedBitBtnClick();
+            form_->RubExitBitBtn->click();
+        });
+    OpenPicker(TPickerKind::Rubricator, call, nullptr);
 }
 
 // Keys the tree has no use of its own for go to the code field, which takes
