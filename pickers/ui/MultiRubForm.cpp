@@ -124,13 +124,15 @@ TMultiRubForm::TMultiRubForm(QWidget *parent) : QDialog(parent) {
 
     RubRunBitBtn = new QPushButton(QStringLiteral("@311"), this);
     RubRunBitBtn->setObjectName("RubRunBitBtn");
-    RubRunBitBtn->setDefault(true);
     SelectedBitBtn = new QPushButton(this);
     SelectedBitBtn->setObjectName("SelectedBitBtn");
-    SelectedBitBtn->setAutoDefault(false);
     RubExitBitBtn = new QPushButton(QStringLiteral("@92"), this);
     RubExitBitBtn->setObjectName("RubExitBitBtn");
-    RubExitBitBtn->setAutoDefault(false);
+    // No button is the default one: Enter in the fragment list clicks none
+    // (so it neither closes the picker nor starts a search); a focused button
+    // still takes it.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(RubRunBitBtn);
     bottom->addWidget(SelectedBitBtn);

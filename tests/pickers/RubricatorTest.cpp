@@ -285,6 +285,39 @@ TEST_F(RubricatorPicker, OnlyTheLeftButtonTicksOrMakesAnItemCurrent) {
     OpenPicker(TPickerKind::Rubricator, call, nullptr);
 }
 
+// Enter in the fragment list clicks no button: the picker stays open with its
+// ticks, and OK is pressed only by the user.
+TEST_F(RubricatorPicker, EnterInTheFragmentListLeavesThePickerOpen) {
+    TPickerCall call;
+    call.RubricatorDatabase = "HELP";
+    DriveModal(
+        form_.get(), [&] { return form_->RubTreeView->topLevelItemCount() == 3; },
+        [&] {
+            form_->ToggleNode(form_->RubTreeView->topLevelItem(1));
+            form_->RunFragmentSearch(QStringLiteral("K=НАУКИ"));
+            form_->RubTabbedNotebook->setCurrentIndex(0);
+            QListWidget *list = form_->RubFragCheckListBox;
+            EXPECT_EQ(list->count(), 2);
+            list->setFocus();
+            // No button of the picker is the default one to take the Enter
+            // (one that opens a dialog would hold the test up).
+            for (QPushButton *button : form_->findChildren<QPushButton *>())
+                if (button->window() == form_.get() && button->isDefault() &&
+                    button != form_->RubRunBitBtn) {
+                    ADD_FAILURE() << button->objectName().toStdString() << " is the default";
+                    form_->reject();
+                    return;
+                }
+            for (const int key : {Qt::Key_Return, Qt::Key_Enter})
+                QTest::keyClick(list, static_cast<Qt::Key>(key));
+            EXPECT_TRUE(form_->isVisible());
+            EXPECT_TRUE(form_->SelectedBitBtn->text().endsWith("(1)"));
+            form_->RubRunBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Rubricator, call, nullptr), 1);
+    EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"02 Техника и технологии"});
+}
+
 // Keys the tree has no use of its own for go to the code field, which takes
 // the focus; the tree handles them too. Its own keys stay with it.
 TEST_F(RubricatorPicker, TheTreesOtherKeysGoToTheCodeField) {
