@@ -24,6 +24,9 @@ TChosenListForm::TChosenListForm(QWidget *picker, const QString &buttonCaption,
     ownButton_->setObjectName(buttonName);
     OKBitBtn = new QPushButton(QStringLiteral("@90"), this);
     OKBitBtn->setObjectName("OKBitBtn");
+    // None is the default button: Enter in the list removes no term.
+    for (QPushButton *button : {DelBitBtn, ownButton_, OKBitBtn})
+        button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(DelBitBtn);
     buttons->addWidget(ownButton_);

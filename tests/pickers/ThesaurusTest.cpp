@@ -340,6 +340,35 @@ TEST_F(ThesaurusPicker, OnlyTheLeftButtonMakesARowOrNodeCurrent) {
     OpenPicker(TPickerKind::Thesaurus, call, nullptr);
 }
 
+// The chosen-terms list has no default button: Enter in the list removes no
+// term. Only the left button makes an item current, the one "Удалить" removes.
+TEST_F(ThesaurusPicker, TheChosenListRemovesOnlyTheItemChosenByTheLeftButton) {
+    TPickerCall call;
+    call.AllowMultiple = true;
+    DriveModal(
+        form_.get(), [&] { return form_->TezTreeView->topLevelItemCount() == 2; },
+        [&] {
+            form_->ToggleNode(form_->NodeOfTerm(QStringLiteral("ИНФОРМАТИКА")));
+            form_->ToggleNode(form_->NodeOfTerm(QStringLiteral("ЭКОНОМИКА")));
+            TTezSelForm *chosen = form_->TezSelForm;
+            QListWidget *list = chosen->SelListBox;
+            DriveModal(
+                chosen, [&] { return list->count() == 2; },
+                [&] {
+                    list->setFocus();
+                    for (const int key : {Qt::Key_Return, Qt::Key_Enter})
+                        QTest::keyClick(list, static_cast<Qt::Key>(key));
+                    EXPECT_EQ(list->count(), 2);
+                    EXPECT_EQ(form_->SelectedValues.Count(), 2);
+                    EXPECT_TRUE(chosen->isVisible());
+                    chosen->OKBitBtn->click();
+                });
+            form_->SelectedBitBtnClick();
+            form_->CancelBitBtn->click();
+        });
+    OpenPicker(TPickerKind::Thesaurus, call, nullptr);
+}
+
 // Each level of the tree is in the alphabet's order, Ё right after Е (not
 // before А, as by character code), and the key edit finds a node of the level
 // in that order.
