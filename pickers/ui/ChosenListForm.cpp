@@ -1,6 +1,7 @@
 #include "pickers/ui/ChosenListForm.h"
 
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/ProgramShow.h"
@@ -18,6 +19,7 @@ TChosenListForm::TChosenListForm(QWidget *picker, const QString &buttonCaption,
     setMinimumWidth(310);
     SelListBox = new QListWidget(this);
     SelListBox->setObjectName("SelListBox");
+    new TLeftButtonSelectsFilter(SelListBox);
     DelBitBtn = new QPushButton(QStringLiteral("@273"), this);
     DelBitBtn->setObjectName("DelBitBtn");
     ownButton_ = new QPushButton(buttonCaption, this);

@@ -361,6 +361,15 @@ TEST_F(ThesaurusPicker, TheChosenListRemovesOnlyTheItemChosenByTheLeftButton) {
                     EXPECT_EQ(list->count(), 2);
                     EXPECT_EQ(form_->SelectedValues.Count(), 2);
                     EXPECT_TRUE(chosen->isVisible());
+                    list->setCurrentRow(0);
+                    const QPoint second = list->visualItemRect(list->item(1)).center();
+                    for (const Qt::MouseButton button : kNotLeftButtons) {
+                        QTest::mouseClick(list->viewport(), button, {}, second);
+                        EXPECT_EQ(list->currentRow(), 0) << button;
+                    }
+                    chosen->DelBitBtn->click();
+                    EXPECT_EQ(form_->SelectedValues.Count(), 1);
+                    EXPECT_EQ(form_->SelectedValues.IndexOf("ЭКОНОМИКА"), 0);
                     chosen->OKBitBtn->click();
                 });
             form_->SelectedBitBtnClick();
