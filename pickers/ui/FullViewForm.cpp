@@ -5,6 +5,7 @@
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
 #include "controls/HintComboBox.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/ProgramShow.h"
@@ -93,6 +94,8 @@ TFullViewForm::TFullViewForm(QWidget *picker) : QDialog(picker) {
     });
     // Installed after the double click's watcher, so that it sees the events first.
     FullCheckListBox->viewport()->installEventFilter(this);
+    // Only the left button makes a row current, the row the buttons act on.
+    new TLeftButtonSelectsFilter(FullCheckListBox);
     connect(FullComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] {
         if (!IsRequestInProgressMy())
             FullComboBoxChange();

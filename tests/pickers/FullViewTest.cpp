@@ -173,6 +173,13 @@ TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
                     QTest::keyClick(list, Qt::Key_Down);
                     EXPECT_EQ(clickRow(list, 0), "current 1, selected [1]");
                     EXPECT_EQ(clickRow(list, 2), "current 3, selected [3]");
+                    // Only the left button makes a row current, the one the
+                    // related-term button opens.
+                    for (const Qt::MouseButton button : kNotLeftButtons) {
+                        QTest::mouseClick(list->viewport(), button, {},
+                                          list->visualItemRect(list->item(4)).center());
+                        EXPECT_EQ(list->currentRow(), 3) << button;
+                    }
 
                     // A narrower term's own record.
                     view->FullCheckListBox->setCurrentRow(4);
