@@ -1,6 +1,7 @@
 #include "entry/ui/UpMnuFormMy.h"
 
 #include "common/Codecs.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
@@ -23,6 +24,8 @@ TUpMnuFormMy::TUpMnuFormMy(const std::string &fileName, QWidget *parent) : QDial
     resize(420, 320);
     UpMnuStringGrid = new TMyAdvStringGrid(this);
     UpMnuStringGrid->setObjectName("UpMnuStringGrid");
+    // Only the left button moves the row that OK opens.
+    new TLeftButtonSelectsFilter(UpMnuStringGrid);
     UpMnuStringGrid->SetColCount(2);
     UpMnuStringGrid->SetFixedRows(0);
     UpMnuStringGrid->verticalHeader()->hide();

@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -29,6 +30,8 @@ TUpMnuForm::TUpMnuForm(QWidget *parent) : QDialog(parent) {
     resize(402, 189);
     UpMnuStringGrid = new TMyAdvStringGrid(this);
     UpMnuStringGrid->setObjectName("UpMnuStringGrid");
+    // Only the left button moves the row that OK opens.
+    new TLeftButtonSelectsFilter(UpMnuStringGrid);
     UpMnuStringGrid->SetColCount(2);
     UpMnuStringGrid->SetRowCount(0);
     UpMnuStringGrid->SetFixedRows(0);

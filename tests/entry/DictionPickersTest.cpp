@@ -488,6 +488,30 @@ TEST_F(DictionPickers, OnlyTheLeftDoubleClickTicksOrOpensAMenu) {
     }
 }
 
+// The menu of menus moves its row, the one OK opens, only on a left press.
+TEST_F(DictionPickers, TheMenuOfMenusRowMovesOnlyOnALeftPress) {
+    QTemporaryDir folder;
+    const QString list = folder.filePath(QStringLiteral("UpMnu.mnu"));
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            WideToAnsi(QStringLiteral("ticks.mnu\r\nОтметки\r\nticks.mnu\r\nЕщё\r\n")).c_str());
+    }
+    TUpMnuFormMy menus(WideToAnsi(list));
+    menus.show();
+    TMyAdvStringGrid *grid = menus.UpMnuStringGrid;
+    ASSERT_EQ(grid->RowCount(), 2);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    const QPoint second = grid->visualRect(grid->model()->index(1, 1)).center();
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        QTest::mouseClick(grid->viewport(), button, {}, second);
+        EXPECT_EQ(grid->currentRow(), 0) << button;
+    }
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(grid->currentRow(), 1);
+}
+
 // Only the left button's double click chooses in the value-choice window: a
 // menu row, a term or a tree leaf, closing the window with OK. The other
 // buttons' double clicks leave it open and the value as it was.

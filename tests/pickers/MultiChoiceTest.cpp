@@ -630,6 +630,29 @@ TEST_F(UpMenu, DigitsChooseAMenuAndASingleMenuOpensAtOnce) {
     }
 }
 
+// Only the left button moves the row that Enter (OK) opens.
+TEST_F(UpMenu, OnlyALeftPressMovesTheRowThatEnterOpens) {
+    form_->LoadUpMenu();
+    ASSERT_EQ(form_->UpMnuStringGrid->RowCount(), 4);
+    answers_ = {"05"};
+    TPickerCall call;
+    DriveModal(
+        form_.get(), [] { return true; },
+        [&] {
+            TMyAdvStringGrid *grid = form_->UpMnuStringGrid;
+            grid->setCurrentIndex(grid->model()->index(0, 1));
+            const QPoint third = grid->visualRect(grid->model()->index(2, 1)).center();
+            for (const Qt::MouseButton button : kNotLeftButtons) {
+                QTest::mouseClick(grid->viewport(), button, {}, third);
+                EXPECT_EQ(grid->currentRow(), 0) << button;
+            }
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::UpMenu, call, nullptr), 1);
+    EXPECT_EQ(opened_, std::vector<std::string>{form_->UpMenuLines[0]});
+}
+
 // Every initialisation of the library reads the menu of menus its settings
 // name again, at the menu's next use.
 TEST_F(UpMenu, EachInitialisationReadsTheMenuAgain) {
