@@ -37,6 +37,21 @@ TStringList recordDeletionJob() {
     return job;
 }
 
+// The same for the records without a semester only: their query has no
+// semester term, so it reaches every semester's records as well.
+TStringList semesterlessDeletionJob() {
+    TStringList job;
+    for (const char *line : {"0", "IF", "if a(v68^F) then '1' fi", "DELR", "", "", "", "", "FI"})
+        job.Append(line);
+    return job;
+}
+
+// The links of the contingents without a semester cannot be told apart by the
+// named jobs: a key without ^F makes them strip the links of every semester.
+const char *const kSemesterlessLinksKept =
+    "Записи дисциплин (DISC): связи без семестра не удалены - задание удалило бы связи "
+    "всех семестров";
+
 // A refused request: its line (what it was for, the server's code) goes into
 // the protocol and becomes the deletion's refusal.
 void refused(const std::string &what, const std::string &why, TDeletionProtocol &protocol) {
@@ -221,6 +236,7 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
     struct TSemesterDeletion {
         TSearchQuery Contingents, Disciplines;
         TServerValue Key;
+        bool Semesterless;
     };
     std::vector<TSemesterDeletion> built;
     for (const TVuzSem &sem : semesters) {
@@ -236,7 +252,8 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
             key += "^F" + semester;
             discTerms.push_back({"DSS=", semester.size() == 1 ? " " + semester : semester});
         }
-        built.push_back({QueryOfTerms(terms), QueryOfTerms(discTerms), JobLiteral(key)});
+        built.push_back({QueryOfTerms(terms), QueryOfTerms(discTerms), JobLiteral(key),
+                         !presentPart(semester)});
         if (!allAccepted({&built.back().Contingents.Refusal(), &built.back().Disciplines.Refusal(),
                           &built.back().Key}))
             return false;
@@ -248,9 +265,13 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
     TStringList jobFile;
     GetServerTextFile("10", ctx.Db, ctx.TaskDel83, jobFile);
     for (const TSemesterDeletion &sem : built) {
-        if (!runJobOnQuery(ctx, recordDeletionJob(), sem.Contingents, "Записи контингента (VUZ)",
-                           "", protocol))
+        if (!runJobOnQuery(ctx, sem.Semesterless ? semesterlessDeletionJob() : recordDeletionJob(),
+                           sem.Contingents, "Записи контингента (VUZ)", "", protocol))
             return true;
+        if (sem.Semesterless) {
+            protocol.Add(toAnsi8(kSemesterlessLinksKept));
+            continue;
+        }
         // Without its job the disciplines are left alone: the record
         // deletion must never reach them.
         if (jobFile.IsEmpty()) {
@@ -337,6 +358,10 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
     const TSearchQuery query = QueryOfTerms({{"IDD=", disc.Discipline}});
     if (!allAccepted({&query.Refusal(), &static_cast<const TServerValue &>(key)}))
         return false;
+    if (!presentPart(NormalizeSemester(disc.Semester))) {
+        msgbox::error(MessageCaption(140), QString::fromUtf8(kSemesterlessLinksKept));
+        return false;
+    }
     if (!ConfirmChange(ctx, QString::fromStdString("Удалить дисциплину " + disc.Discipline +
                                                    " для специальности " + disc.Speciality +
                                                    " для семестра " + disc.Semester +

@@ -9,6 +9,7 @@
 #include "main/BooksState.h"
 #include "main/GlobalCorrection.h"
 #include "server/Commands.h"
+#include "tests/support/TestRecords.h"
 
 #include <QFile>
 #include <functional>
@@ -123,6 +124,42 @@ TEST_F(CurriculumDeletion, DisciplineSemesterAndFaculty) {
         EXPECT_TRUE(deleted(mfn)) << mfn;
     EXPECT_TRUE(LoadFacultyNodes(ctx_, "З/О").empty());
     EXPECT_EQ(LoadFacultyNodes(ctx_, "Д/О").size(), 3u) << "the other form keeps its faculties";
+}
+
+// The semester "-" holds the contingents without a semester. Deleting it
+// deletes that record only; the other semesters' records and the disciplines'
+// links stay, and a discipline under "-" is refused rather than taken out of
+// every semester.
+TEST_F(CurriculumDeletion, TheSemesterDashReachesOnlyTheRecordsWithoutASemester) {
+    const int dash =
+        addRecord("VUZ", {{920, "VUZ"}, {68, "^AФИТ^OД/О^C09.03.01^VБ^Z5"}, {69, "^DД01"}});
+    const TSearchQuery fit = QueryOfTerms({{"VFAK=", "ФИТ"}, {"VFO=", "Д/О"}});
+    const int before = CountCurriculum("VUZ", fit).Total;
+    ASSERT_EQ(occurrences(3, 84), 4);
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties.at(0).Fak);
+    const TCurriculumNode *none = find(semesters, "-");
+    ASSERT_NE(none, nullptr);
+    const auto specialities = LoadSpecialityNodes(ctx_, none->Sem);
+    const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
+    ASSERT_NE(bachelors, nullptr);
+    const auto disciplines = LoadDisciplineNodes(ctx_, bachelors->Spec);
+    const TCurriculumNode *analysis = find(disciplines, "Математический анализ (Д01)");
+    ASSERT_NE(analysis, nullptr);
+
+    TDeletionProtocol protocol(100);
+    std::string operation;
+    EXPECT_FALSE(DeleteDiscipline(del_, analysis->Disc, "Д/О", protocol, operation));
+    EXPECT_EQ(occurrences(3, 84), 4) << "the semester-1 links stay";
+
+    ASSERT_TRUE(DeleteSemesters(del_, {none->Sem}, "Д/О", protocol, operation));
+    EXPECT_EQ(operation, "УПЛ: удаление данных семестра ФИТ--");
+    EXPECT_TRUE(deleted(dash));
+    EXPECT_EQ(CountCurriculum("VUZ", fit).Total, before - 1);
+    EXPECT_FALSE(deleted(29));
+    EXPECT_EQ(occurrences(3, 84), 4);
+    EXPECT_EQ(labels(LoadSemesterNodes(ctx_, "Д/О", faculties.at(0).Fak)),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
 }
 
 // A code that cannot stand in a term or a literal stops the deletion before
