@@ -219,28 +219,49 @@ bool AddContingentRecord(const TChangeContext &ctx, const TNewContingent &c,
             terms.push_back({prefix, value});
     if (!semester.empty() && semester != "-")
         terms.push_back({"VSEM=", semester});
+    // The semester "-" has no search term: of its hits only the records
+    // without a semester are its own, the others belong to the semesters.
+    const bool semesterless = semester.empty() || semester == "-";
+    const auto own = [&](const std::string &format) {
+        if (!semesterless)
+            return format;
+        return "if a(v68^F) then '#'" + (format.empty() ? "" : "," + format) + " fi";
+    };
     // Both searches decide what is written: one that could not run stops the call.
-    const TSearchHits existing = CountCurriculum(ctx.Db, QueryOfTerms(terms));
+    const TSearchHits existing = semesterless
+                                     ? SearchCurriculum(ctx.Db, QueryOfTerms(terms), 0, 1, own(""))
+                                     : CountCurriculum(ctx.Db, QueryOfTerms(terms));
     if (existing.Failed) {
         refuse(SearchFailureText(existing));
         return false;
     }
-    if (existing.Found &&
+    bool exists = existing.Found;
+    if (semesterless) {
+        exists = false;
+        for (const auto &hit : existing.Hits)
+            exists = exists || hit.text == "#";
+    }
+    if (exists &&
         msgbox::question(MessageCaption(138),
                          "Запись VUZ для факультета-ФО-семестра-специальности уже существует!. "
                          "Продолжить?") != msgbox::Yes)
         return false;
     const std::string field = ContingentField(c);
     const TSearchHits hits =
-        SearchCurriculum(ctx.Db, QueryOfTerms(semesterTerms), 0, 1, "v68^C,v68^N,v68^V");
+        SearchCurriculum(ctx.Db, QueryOfTerms(semesterTerms), 0, 1, own("v68^C,v68^N,v68^V"));
     if (hits.Failed) {
         refuse(SearchFailureText(hits));
         return false;
     }
+    // The first hit, or for "-" the first record without a semester.
+    int first = 0;
+    while (semesterless && first < hits.Hits.Count() && hits.Hits[first].rfind('#', 0) != 0)
+        ++first;
+    const std::string empty = semesterless ? "#" : "";
     bool written = false;
-    if (hits.Found && !hits.Hits.IsEmpty() && hits.Hits[0].empty()) {
+    if (hits.Found && first < hits.Hits.Count() && hits.Hits[first] == empty) {
         // The semester's record without a speciality gets this one.
-        const int mfn = hits.Hits.Objects(0);
+        const int mfn = hits.Hits.Objects(first);
         TStringList record;
         if (!ReadCurriculumRecord(ctx, mfn, record)) {
             protocol.Append(Utf8ToAnsiText("Запись контингента не прочитана. MFN=") +

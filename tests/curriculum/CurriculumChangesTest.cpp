@@ -169,6 +169,41 @@ TEST_F(CurriculumChanges, SemestersAndTheirSpecialities) {
     EXPECT_EQ(labels(specialities), (std::vector<std::string>{"09.03.01 - Б", "09.03.99 - Б"}));
 }
 
+// A speciality for the semester "-" fills in the record without a semester,
+// never another semester's record that the search without a semester term
+// finds first.
+TEST_F(CurriculumChanges, ASpecialityForTheSemesterDashFillsInItsOwnRecord) {
+    const std::vector<int> mfns = AddSemesterRecords(change_, "Д/О", "НФ", "", "1/2/-");
+    ASSERT_EQ(mfns.size(), 3u);
+    TNewContingent c;
+    c.Form = "Д/О";
+    c.Faculty = "НФ";
+    c.Semester = "1";
+    c.Speciality = "09.03.01";
+    c.Kind = "Б";
+    TStringList protocol;
+    AddContingentRecord(change_, c, protocol);
+    ASSERT_EQ(field(mfns[0], 68), "^AНФ^OД/О^F1^C09.03.01^VБ");
+
+    c.Semester = "-";
+    protocol.Clear();
+    AddContingentRecord(change_, c, protocol);
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << "semester 1's record is not the \"-\" one's";
+    EXPECT_EQ(protocolText(protocol),
+              std::vector<std::string>{"Дописана запись. MFN=" + std::to_string(mfns[2])});
+    EXPECT_EQ(field(mfns[0], 68), "^AНФ^OД/О^F1^C09.03.01^VБ");
+    EXPECT_EQ(field(mfns[1], 68), "^AНФ^OД/О^F2");
+    EXPECT_EQ(field(mfns[2], 68), "^AНФ^OД/О^C09.03.01^VБ");
+
+    // Now it exists under "-": asked before a second record is written.
+    msgbox::setNextAnswer(msgbox::No);
+    protocol.Clear();
+    EXPECT_FALSE(AddContingentRecord(change_, c, protocol));
+    ASSERT_EQ(msgbox::shown().size(), 1);
+    EXPECT_TRUE(msgbox::shown().back().text.contains(QStringLiteral("уже существует")));
+    EXPECT_TRUE(protocol.IsEmpty());
+}
+
 TEST_F(CurriculumChanges, ARefusedMenuWriteLeavesTheMenu) {
     TStringList answer;
     ASSERT_EQ(ConnectToServer("127.0.0.1", server_.portText(), "K", Utf8ToAnsiText("ИВАНОВА"), "1",
