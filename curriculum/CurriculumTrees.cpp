@@ -372,6 +372,10 @@ std::vector<TCurriculumNode> LoadDisciplineNodes(const TTreeContext &ctx, const 
     format += spec.Speciality == "-" ? "if a(v68^C) then (v69^D/) fi"
                                      : "if v68^C=" + speciality.Text() + " then (v69^D/) fi";
     format += " fi";
+    // Under the node "-" only the contingents without a semester, as for its specialities.
+    const std::string semester = NormalizeSemester(spec.Semester);
+    if (semester.empty() || semester == "-")
+        format = "if a(v68^F) then " + format + " fi";
     const TSearchHits hits = SearchCurriculum(ctx.Db, spec.Query, 0, 1, format);
     if (!hits.Found)
         return nodes;

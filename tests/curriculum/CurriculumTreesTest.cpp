@@ -2,6 +2,7 @@
 #include "CurriculumFixture.h"
 
 #include "common/Codecs.h"
+#include "tests/support/TestRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,24 @@ TEST_F(CurriculumTrees, FacultyTreeOpensLevelByLevel) {
 
     const auto master = LoadDisciplineNodes(ctx_, find(specialities, "- (09.04.01) - М")->Spec);
     EXPECT_EQ(master.size(), 1u);
+}
+
+// Under the semester "-" a speciality lists the disciplines of its records
+// without a semester only, not those of the same speciality in the semesters.
+TEST_F(CurriculumTrees, TheSemesterDashListsOnlyItsOwnDisciplines) {
+    const int dash = addRecord("VUZ", {{920, "VUZ"}, {68, "^AФИТ^OД/О^C09.03.01^VБ^Z5"}});
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties.at(0).Fak);
+    const TCurriculumNode *none = find(semesters, "-");
+    ASSERT_NE(none, nullptr);
+    const auto specialities = LoadSpecialityNodes(ctx_, none->Sem);
+    ASSERT_EQ(labels(specialities), std::vector<std::string>{"09.03.01 - Б"});
+    EXPECT_EQ(specialities[0].Spec.Mfn, dash);
+    EXPECT_TRUE(LoadDisciplineNodes(ctx_, specialities[0].Spec).empty());
+
+    addRecord("VUZ", {{920, "VUZ"}, {68, "^AФИТ^OД/О^C09.03.01^VБ"}, {69, "^DД02"}});
+    EXPECT_EQ(labels(LoadDisciplineNodes(ctx_, specialities[0].Spec)),
+              std::vector<std::string>{"Линейная алгебра и аналитическая геометрия (Д02)"});
 }
 
 TEST_F(CurriculumTrees, DepartmentTreeAndItsDisciplines) {
