@@ -133,6 +133,15 @@ TTerm facultyTerm(const std::string &prefix, const std::string &faculty,
     return {prefix + (branch.empty() ? "=" : "F="), faculty};
 }
 
+// The deletion's question, told to the window when answered Yes.
+bool confirmed(const TDeletionContext &ctx, const QString &question) {
+    if (!ConfirmChange(ctx, question))
+        return false;
+    if (ctx.Confirmed)
+        ctx.Confirmed();
+    return true;
+}
+
 // A deletion sends nothing while any of its queries or literals is refused:
 // the box names the value and says why. True when all were accepted.
 bool allAccepted(std::initializer_list<const TServerValue *> built) {
@@ -201,8 +210,8 @@ bool DeleteFaculty(const TDeletionContext &ctx, const TFakRec &fak, const std::s
                       &static_cast<const TServerValue &>(formLiteral),
                       &static_cast<const TServerValue &>(branchLiteral)}))
         return false;
-    if (!ConfirmChange(ctx, QString::fromStdString("Удалить данные факультета " + nodeText +
-                                                   " для формы обучения " + form + "?")))
+    if (!confirmed(ctx, QString::fromStdString("Удалить данные факультета " + nodeText +
+                                               " для формы обучения " + form + "?")))
         return false;
     protocol.Add(toAnsi8("УПЛ: удаление данных факультета " + fak.Faculty));
     if (!runJobOnQuery(ctx, recordDeletionJob(), faculties, "", "Запись факультета (FAK)",
@@ -258,7 +267,7 @@ bool DeleteSemesters(const TDeletionContext &ctx, const std::vector<TVuzSem> &se
                           &built.back().Key}))
             return false;
     }
-    if (!ConfirmChange(ctx, QString::fromStdString("Удалить данные семестра: " + list + "?")))
+    if (!confirmed(ctx, QString::fromStdString("Удалить данные семестра: " + list + "?")))
         return false;
     operation = "УПЛ: удаление данных семестра " + list;
     protocol.Add(toAnsi8(operation));
@@ -309,8 +318,7 @@ bool DeleteSpecialities(const TDeletionContext &ctx, TBooksState &state,
         if (!allAccepted({&built.back().first.Refusal(), &built.back().second}))
             return false;
     }
-    if (!ConfirmChange(ctx,
-                       QString::fromStdString("Удалить данные со специальностью " + codes + "?")))
+    if (!confirmed(ctx, QString::fromStdString("Удалить данные со специальностью " + codes + "?")))
         return false;
     operation = "УПЛ: данных со специальностью " + codes;
     const TSpecRec &first = specialities.front();
@@ -362,11 +370,11 @@ bool DeleteDiscipline(const TDeletionContext &ctx, const TDiscRec &disc, const s
         msgbox::error(MessageCaption(140), QString::fromUtf8(kSemesterlessLinksKept));
         return false;
     }
-    if (!ConfirmChange(ctx, QString::fromStdString("Удалить дисциплину " + disc.Discipline +
-                                                   " для специальности " + disc.Speciality +
-                                                   " для семестра " + disc.Semester +
-                                                   " вида обучения " + disc.Kind + " факультета " +
-                                                   disc.Faculty + " формы обучения " + form + "?")))
+    if (!confirmed(ctx, QString::fromStdString("Удалить дисциплину " + disc.Discipline +
+                                               " для специальности " + disc.Speciality +
+                                               " для семестра " + disc.Semester +
+                                               " вида обучения " + disc.Kind + " факультета " +
+                                               disc.Faculty + " формы обучения " + form + "?")))
         return false;
     operation = "УПЛ: удаление данных дисциплины " + disc.Discipline;
     protocol.Add(toAnsi8(operation));

@@ -6,6 +6,7 @@
 
 #include "curriculum/CurriculumChanges.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct TDeletionContext : TChangeContext {
     // The batch windows' last protocol choice: the specialities' job collects
     // no lines when it is "no protocol".
     int ProtocolMode = 0;
+    // Told once the question was answered Yes, before the first request: the
+    // window shows its wait cursor from there on, not while it asks.
+    std::function<void()> Confirmed;
 };
 
 // The protocol of a deletion (8-bit), cut at the limit with one line that says so.

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <utility>
 
 namespace {
 
@@ -279,7 +280,12 @@ void TFormForTree::ToolButtonDelClick() {
     const int level = levelOf(item);
     const bool semesters = !Marks.Semesters.empty();
     const bool specialities = !Marks.Specialities.empty();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The wait cursor only around the requests: questions and refusals come first.
+    bool waiting = false;
+    ctx.Confirmed = [&waiting] {
+        if (!std::exchange(waiting, true))
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    };
     if (level == 0 && !semesters && !specialities) {
         DeleteFaculty(ctx, node->Fak, form, node->Label, protocol, operation);
         CurriculumTreesLoaded = false;
@@ -294,7 +300,6 @@ void TFormForTree::ToolButtonDelClick() {
         }
     } else if (level == 2 && !semesters) {
         if (!specialities) {
-            QApplication::restoreOverrideCursor();
             refuse("Не отмечены специальности для удаления!");
             return;
         }
@@ -307,7 +312,8 @@ void TFormForTree::ToolButtonDelClick() {
         if (DeleteDiscipline(ctx, node->Disc, form, protocol, operation))
             tree->collapseItem(parent);
     }
-    QApplication::restoreOverrideCursor();
+    if (waiting)
+        QApplication::restoreOverrideCursor();
     presentDeletion(operation, protocol);
     ToolButtonNoSelFakClick();
 }

@@ -372,6 +372,46 @@ TEST_F(FormForTreeTest, DeleteWithNothingSelectedClearsTheMarks) {
         << msgbox::shown().back().text.toStdString();
 }
 
+// The deletion's questions and refusals come under the normal cursor; the
+// wait cursor is for the requests only and is gone afterwards.
+TEST_F(FormForTreeTest, TheDeletionAsksUnderTheNormalCursor) {
+    form_->show();
+    QTreeWidget *tree = form_->PageTrees[0];
+    // The faculty's deletion reloads the tree: its nodes are found again each time.
+    const auto node = [&](int depth) {
+        QTreeWidgetItem *item = tree->topLevelItem(0);
+        for (int level = 0; item && level < depth; ++level) {
+            item->setExpanded(true);
+            item = item->child(0);
+        }
+        return item;
+    };
+    QStringList waitedFor;
+    msgbox::setBackend([&](const msgbox::Request &box) {
+        if (QApplication::overrideCursor())
+            waitedFor << box.text;
+        return int(box.text.startsWith(QStringLiteral("Удалить данные семестра")) ? msgbox::Yes
+                                                                                  : msgbox::No);
+    });
+    const auto noBackend = qScopeGuard([] { msgbox::setBackend({}); });
+    for (int depth : {0, 2, 1}) {
+        QTreeWidgetItem *item = node(depth);
+        ASSERT_NE(item, nullptr) << depth;
+        tree->setCurrentItem(item);
+        form_->ToolButtonDelClick();
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    QStringList boxes;
+    for (const auto &box : msgbox::shown())
+        boxes << box.text;
+    ASSERT_EQ(boxes.size(), 3) << boxes.join(u'|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Удалить данные факультета ")));
+    EXPECT_EQ(boxes[1], QStringLiteral("Не отмечены специальности для удаления!"));
+    EXPECT_EQ(boxes[2], QStringLiteral("Удалить данные семестра: ФИТ-1?"));
+    EXPECT_TRUE(waitedFor.isEmpty()) << waitedFor.join(u'|').toStdString();
+    EXPECT_EQ(LoadSemesterNodes(ctx_, "Д/О", TFakRec{"ФИТ", "", ""}).size(), 7u);
+}
+
 // The job file of the specialities or of one discipline is missing: its box,
 // then the protocol's first line in the protocol window, logged as stopped.
 TEST_F(FormForTreeTest, AMissingJobShowsTheBoxAndTheFirstLine) {
