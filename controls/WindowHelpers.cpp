@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
@@ -107,6 +108,22 @@ void PasteClipboardToLineEdit(QLineEdit *edit) {
         edit->insert(clipboardFirstLine());
     else if (!encoded.isEmpty())
         edit->setText(encoded);
+}
+
+void PopupLineEditMenu(QLineEdit *edit, const QPoint &at, std::function<void()> paste) {
+    QMenu *menu = edit->createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The item is known by the caption the edit gives it (its own translation).
+    const QString caption = QLineEdit::tr("&Paste");
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() != QStringLiteral("edit-paste") &&
+            action->text().section(u'\t', 0, 0) != caption)
+            continue;
+        // The edit's own paste would insert every line of the clipboard.
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, edit, [paste] { paste(); });
+    }
+    menu->popup(at);
 }
 
 void LiftLineEditLimit(QLineEdit *edit) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -42,6 +43,10 @@ void PasteClipboardToRichEdit(QTextEdit *edit);
 // first line) goes in at the caret, over the selection; a picture becomes the
 // whole text.
 void PasteClipboardToLineEdit(QLineEdit *edit);
+// Shows the edit's own context menu at `at` (global), its Paste item running
+// `paste` instead of the edit's paste, so that the menu pastes the way the
+// dialog's paste key does (the clipboard's first line).
+void PopupLineEditMenu(QLineEdit *edit, const QPoint &at, std::function<void()> paste);
 // The name of the picture file used above.
 QString PastedPictureFileName();
 

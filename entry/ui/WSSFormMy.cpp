@@ -688,6 +688,7 @@ bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         return false;
     const bool isProtected = rowProtected(row);
     const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
     const bool alt = modifiers & Qt::AltModifier;
     const bool radio = WSSVarPanel->isVisible();
     const int rows = worksheet_.RowCount();
@@ -787,8 +788,10 @@ bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         break;
     case Qt::Key_V:
     case Qt::Key_Insert:
-        // Ctrl+V and Ctrl+Insert paste text, or a picture encoded as text.
-        if (ctrl && !alt && !isProtected && WSSVarEdit->isVisible()) {
+        // Ctrl+V, Ctrl+Insert and Shift+Insert paste text, or a picture
+        // encoded as text.
+        if ((ctrl || (shift && key == Qt::Key_Insert)) && !alt && !isProtected &&
+            WSSVarEdit->isVisible()) {
             PasteClipboardToLineEdit(WSSVarEdit);
             return true;
         }
@@ -815,6 +818,12 @@ bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TWSSFormMy::eventFilter(QObject *watched, QEvent *event) {
+    // The editor's own menu pastes as Ctrl+V does.
+    if (watched == WSSVarEdit && event->type() == QEvent::ContextMenu) {
+        PopupLineEditMenu(WSSVarEdit, static_cast<QContextMenuEvent *>(event)->globalPos(),
+                          [this] { EditorKeyDown(Qt::Key_V, Qt::ControlModifier); });
+        return true;
+    }
     if ((watched == WSSVarEdit || watched == WSSVarMask) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (EditorKeyDown(key->key(), key->modifiers()))

@@ -556,6 +556,7 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (IsRequestInProgressMy())
         return true;
     const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
     const bool alt = modifiers & Qt::AltModifier;
     const int last = WSDefaultStringGrid->RowCount() - 1;
     if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9) {
@@ -614,8 +615,9 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     case Qt::Key_V:
     case Qt::Key_Insert:
-        // Ctrl+V and Ctrl+Insert paste text, or a picture encoded as text.
-        if (ctrl && !alt && WsVarEdit->isVisible()) {
+        // Ctrl+V, Ctrl+Insert and Shift+Insert paste text, or a picture
+        // encoded as text.
+        if ((ctrl || (shift && key == Qt::Key_Insert)) && !alt && WsVarEdit->isVisible()) {
             PasteClipboardToLineEdit(WsVarEdit);
             takeEditorValue(row);
             return true;
@@ -662,6 +664,12 @@ bool TWsFormMy::eventFilter(QObject *watched, QEvent *event) {
         PanelForGrid->parentWidget() != this) {
         placeEditor();
         return false;
+    }
+    // The editor's own menu pastes as Ctrl+V does.
+    if (watched == WsVarEdit && event->type() == QEvent::ContextMenu) {
+        PopupLineEditMenu(WsVarEdit, static_cast<QContextMenuEvent *>(event)->globalPos(),
+                          [this] { EditorKeyDown(Qt::Key_V, Qt::ControlModifier); });
+        return true;
     }
     if ((watched == WsVarEdit || watched == WSVarMask) && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);

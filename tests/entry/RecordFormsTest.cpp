@@ -32,6 +32,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -473,6 +474,33 @@ TEST_F(RecordForms, TheOnePageDialogStoresItsRowsInTheirPlaces) {
              QApplication::clipboard()->setText(QStringLiteral("one\r\ntwo"));
              form.WsVarEdit->selectAll();
              QTest::keyClick(form.WsVarEdit, Qt::Key_V, Qt::ControlModifier);
+             QApplication::clipboard()->clear();
+         },
+         "one", true},
+        {"the same by Shift+Insert",
+         [](TWsFormMy &form) {
+             QApplication::clipboard()->setText(QStringLiteral("one\r\ntwo"));
+             form.WsVarEdit->selectAll();
+             QTest::keyClick(form.WsVarEdit, Qt::Key_Insert, Qt::ShiftModifier);
+             QApplication::clipboard()->clear();
+         },
+         "one", true},
+        {"the same by the editor's own menu",
+         [](TWsFormMy &form) {
+             QApplication::clipboard()->setText(QStringLiteral("one\r\ntwo"));
+             form.WsVarEdit->selectAll();
+             QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                    form.WsVarEdit->mapToGlobal(QPoint(4, 4)));
+             QApplication::sendEvent(form.WsVarEdit, &open);
+             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+             ASSERT_TRUE(menu);
+             QAction *paste = nullptr;
+             for (QAction *action : menu->actions())
+                 if (action->text().section(u'\t', 0, 0).remove(u'&') == QStringLiteral("Paste"))
+                     paste = action;
+             ASSERT_TRUE(paste);
+             paste->trigger();
+             menu->close();
              QApplication::clipboard()->clear();
          },
          "one", true},
