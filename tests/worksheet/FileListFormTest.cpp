@@ -256,6 +256,46 @@ TEST_F(FileListTest, ARightOrMiddlePressLeavesTheChosenFiles) {
     }
 }
 
+// Choosing the sort item that is already checked does nothing: the files
+// selected stay selected, so OK returns them all.
+TEST_F(FileListTest, TheCheckedSortItemLeavesTheChosenFiles) {
+    for (const bool byExtension : {false, true}) {
+        SCOPED_TRACE(byExtension ? "by extension" : "by name");
+        TPickerCall call;
+        call.Masks = {"*.wss", "*.pft"};
+        call.PathCode = 10;
+        call.Database = "VUZ";
+        call.AllowMultiple = true;
+        QStringList chosen, before, after;
+        const int result = open(call, [&] {
+            QAction *item =
+                byExtension ? FileListForm->SortExtMenuItem : FileListForm->SortNameMenuItem;
+            if (byExtension)
+                item->trigger(); // checked now, the list sorted by it
+            ASSERT_TRUE(item->isChecked());
+            QListWidget *list = FileListForm->FileListBox;
+            ASSERT_GE(list->count(), 2);
+            chosen << items()[0] << items()[1];
+            select(chosen[0]);
+            select(chosen[1], true);
+            before = items();
+            item->trigger();
+            after = items();
+            EXPECT_TRUE(item->isChecked());
+            EXPECT_EQ(list->selectedItems().size(), 2);
+            FileListForm->OKBitBtn->click();
+        });
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(after, before);
+        std::vector<std::string> got = call.SelectedValues;
+        std::sort(got.begin(), got.end());
+        std::vector<std::string> expected{chosen.value(0).toStdString(),
+                                          chosen.value(1).toStdString()};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST_F(FileListTest, AFolderMadeEnteredFilledAndLeft) {
     QTemporaryDir local;
     const QString upload = local.filePath(QStringLiteral("notes.txt"));

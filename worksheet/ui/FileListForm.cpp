@@ -223,13 +223,21 @@ void TFileListForm::LoadFolder() {
     sortItems(SortExtMenuItem->isChecked());
 }
 
+// A sort item acts only when it was not checked: choosing the order the list
+// already has leaves the list, its current and its selected files alone.
 void TFileListForm::SortByName() {
     SortNameMenuItem->setChecked(true);
+    if (!byExtension_)
+        return;
+    byExtension_ = false;
     sortItems(false);
 }
 
 void TFileListForm::SortByExtension() {
     SortExtMenuItem->setChecked(true);
+    if (byExtension_)
+        return;
+    byExtension_ = true;
     sortItems(true);
 }
 

@@ -64,6 +64,8 @@ private:
 
     bool loadOnActivate_ = false;
     int columns_ = 1;
+    // The order the list is in: the sort item checked before a choice.
+    bool byExtension_ = false;
 };
 
 extern TFileListForm *FileListForm;
