@@ -584,12 +584,14 @@ TEST_F(WsToolsTest, APressOnThePageTabsClosesThePrompt) {
 }
 
 // The prompt hangs under the value edit as the edit stood when it opened: a
-// scroll of the grid or a resize of the window that moves or sizes the edit
-// closes it for the cell, and the focus and the text stay in the edit.
+// scroll of the grid that moves the edit or any resize of the window (also
+// one that leaves the edit where it was) closes it for the cell, and the
+// focus and the text stay in the edit.
 TEST_F(WsToolsTest, AScrollOfTheGridOrAWiderWindowClosesThePrompt) {
     const struct {
         const char *what;
         void (*change)();
+        bool editChanges; // the edit moved or sized by the change
     } cases[] = {
         {"a step of the scroll bar",
          [] {
@@ -597,8 +599,19 @@ TEST_F(WsToolsTest, AScrollOfTheGridOrAWiderWindowClosesThePrompt) {
              bar->triggerAction(bar->value() < bar->maximum()
                                     ? QAbstractSlider::SliderSingleStepAdd
                                     : QAbstractSlider::SliderSingleStepSub);
-         }},
-        {"a wider window", [] { WSForm->resize(WSForm->width() + 200, WSForm->height()); }},
+         },
+         true},
+        {"a wider window", [] { WSForm->resize(WSForm->width() + 200, WSForm->height()); }, true},
+        {"a lower window, the edit left where it was",
+         [] {
+             // Lower by what the grid shows below the edit's row.
+             QWidget *view = grid()->viewport();
+             const int below = view->mapTo(WSForm, QPoint(0, view->height())).y() -
+                               WSForm->WSVarEdit->geometry().bottom() - 1;
+             ASSERT_GT(below, 0);
+             WSForm->resize(WSForm->width(), WSForm->height() - below);
+         },
+         false},
     };
     TStringList record;
     InitNewRecord(record);
@@ -618,9 +631,9 @@ TEST_F(WsToolsTest, AScrollOfTheGridOrAWiderWindowClosesThePrompt) {
             const QRect before = WSForm->WSVarEdit->geometry();
             c.change();
             QApplication::processEvents();
-            // The edit still shows, elsewhere or wider.
+            // The edit still shows.
             ASSERT_TRUE(WSForm->WSVarEdit->isVisible());
-            ASSERT_NE(WSForm->WSVarEdit->geometry(), before);
+            ASSERT_EQ(WSForm->WSVarEdit->geometry() != before, c.editChanges);
             EXPECT_FALSE(WSForm->WSNewAdvPanel->isVisible());
             EXPECT_FALSE(AdvEntryForm()->InlineDocked);
             EXPECT_EQ(QApplication::focusWidget(), WSForm->WSVarEdit);

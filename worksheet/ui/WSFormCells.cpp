@@ -696,6 +696,14 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
             CloseAdvPanel();
         return QDialog::eventFilter(watched, event);
     }
+    // The prompt is placed by the edit and the window's height when it opens:
+    // any resize of the page shown (the window made wider, narrower, lower or
+    // higher) closes it for the cell, as a resize of the sheet hides the cell
+    // editors.
+    if (type == QEvent::Resize && AdvPromptDockedIn(this) && watched == CurrentGrid()) {
+        CloseAdvPanel();
+        return QDialog::eventFilter(watched, event);
+    }
     if (watched == WSVarEdit && type == QEvent::MouseMove) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         ShowClippedTextHint(WSVarEdit, at.x(), at.y(), this);
