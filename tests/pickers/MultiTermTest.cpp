@@ -387,8 +387,9 @@ TEST_F(MultiTerm, TheCountColumnIsSixTimesTheFontSize) {
         showTerms("tez,T=");
         EXPECT_EQ(form_->TRMStringGrid->columnWidth(1), 6 * size);
         EXPECT_EQ(form_->TRMStringGrid->columnWidth(0), tickWidth);
-        if (size != 8)
+        if (size != 8) {
             EXPECT_EQ(form_->TRMStringGrid->horizontalHeader()->defaultSectionSize(), 2 * size);
+        }
         form_->hide();
     }
 }
