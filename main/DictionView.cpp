@@ -309,8 +309,7 @@ void initTerms(TDictionContext &view, Edition edition) {
     view.ScrollBar.Position = first;
     view.ScrollBar.Max = last == first ? last + 1 : last;
     locateTerms(view, {}, edition);
-    const std::string lastShown = termAt(view, LastRow(view));
-    view.ScrollBar.Enabled = !lastShown.empty() && lastShown != view.LastTerm;
+    UpdateDictionScrollEnabled(view);
 }
 
 int scrollTerms(TDictionContext &view, int code, int position, Edition edition) {
@@ -490,6 +489,18 @@ void LocateDictionTermMy(TDictionContext &view, const std::string &term) {
 
 int ScrollDictionViewMy(TDictionContext &view, int code, int position) {
     return scrollTerms(view, code, position, Edition::Main);
+}
+
+void UpdateDictionScrollEnabled(TDictionContext &view) {
+    if (!view.Grid || view.Reading)
+        return;
+    // The bar is off only while the rows show every term: row 1 the first
+    // term and the last row empty or the last term. After set-up row 1 always
+    // holds the first term; after a resize the page may start further on.
+    const std::string first = termAt(view, 1);
+    const std::string last = termAt(view, LastRow(view));
+    const bool allShown = first == view.FirstTerm && (last.empty() || last == view.LastTerm);
+    view.ScrollBar.Enabled = !allShown;
 }
 
 void RedrawDictionView(TDictionContext &view) {

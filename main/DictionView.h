@@ -144,6 +144,10 @@ int ScrollDictionViewMy(TDictionContext &view, int code, int position);
 // Draws the page again from the terms in memory, reading nothing (after the
 // grid's size or the marks changed).
 void RedrawDictionView(TDictionContext &view);
+// Switches the scroll bar on unless the grid's rows show every term of the
+// prefix (the dictionary fits on one page): at set-up and whenever the grid's
+// size changed. Nothing while a read runs.
+void UpdateDictionScrollEnabled(TDictionContext &view);
 
 // View B.
 // Reads rows of the prefix's records from the term Start: each record a line

@@ -514,6 +514,10 @@ void TFormBooks::PanelForDic1Resize() {
             } else {
                 RedrawDictionView(terms);
             }
+            // Rows lost or gained can hide terms or show them all: the bar
+            // (and with it the key search) follows what the rows show now.
+            UpdateDictionScrollEnabled(terms);
+            showView(terms);
         }
         LinkSelectionAttached = attached;
         if (StrG1->Row() != currentRow)
@@ -683,6 +687,12 @@ void TFormBooks::PanelForDic2Resize() {
             else
                 FindKeyEdit2->setText(first);
             emptyKeyEdit(FindKeyEdit2);
+        }
+        // After the page is found again for the new rows: the bar (and with
+        // it the key search) follows what the rows show now.
+        if (fit > 1) {
+            UpdateDictionScrollEnabled(v.RightTerms);
+            showView(v.RightTerms);
         }
     }
 }

@@ -317,6 +317,45 @@ TEST_F(PanesTest, ATallerTermListReadsTheTermsItsNewRowsShow) {
     EXPECT_FALSE(f.StrG1->Cells(2, f.StrG1->RowCount() - 1).isEmpty());
 }
 
+// With the scroll bar paging, a term list that showed every term and is made
+// shorter hides some: its bar comes on and the key finds a hidden term. Made
+// tall again, the list shows every term and the bar is off as at set-up.
+TEST_F(PanesTest, AShorterTermListTurnsItsScrollBarOnAndTheKeyFindsHiddenTerms) {
+    data_.setIni("MAIN", "DictionFast", "0");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.FindKeyEditTimer->setInterval(0);
+    f.resize(1000, 700);
+    ASSERT_TRUE(linkRefillEnded());
+    // "Кафедры": four terms, all shown in the tall window.
+    f.ComboBoxSchType1->setCurrentIndex(2);
+    f.ComboBoxSchType1Change();
+    ASSERT_TRUE(linkRefillEnded());
+    const QStringList terms = columnTexts(f.StrG1, 2);
+    ASSERT_EQ(terms.size(), 4);
+    EXPECT_FALSE(f.DictionScrollBar->isEnabled());
+
+    // Shorter, until the last term no longer shows.
+    for (int h = 600; h > 150 && columnTexts(f.StrG1, 2).contains(terms[3]); h -= 20) {
+        f.resize(1000, h);
+        ASSERT_TRUE(linkRefillEnded());
+    }
+    ASSERT_FALSE(columnTexts(f.StrG1, 2).contains(terms[3]));
+    ASSERT_EQ(f.StrG1->Cells(2, 1), terms[0]);
+    EXPECT_TRUE(f.DictionScrollBar->isEnabled());
+    f.FindKeyEdit->setText(terms[3]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.StrG1->Cells(2, 1) == terms[3]; }, 5000));
+
+    // Tall again from the first term: every term shows and the bar is off.
+    f.FindKeyEdit->setText(terms[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.StrG1->Cells(2, 1) == terms[0]; }, 5000));
+    f.resize(1000, 700);
+    ASSERT_TRUE(linkRefillEnded());
+    EXPECT_EQ(columnTexts(f.StrG1, 2), terms);
+    EXPECT_FALSE(f.DictionScrollBar->isEnabled());
+}
+
 // Keys the pane grids do not handle themselves move no row: Tab and Backtab
 // take the focus along the window, a letter looks nothing up, and the link
 // pane keeps what it shows.
