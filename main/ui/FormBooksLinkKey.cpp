@@ -30,6 +30,10 @@ void TFormBooks::FindKeyLinkTimerTimer() {
         FindKeyLinkTimer->start();
         return;
     }
+    // A special table holds its whole result: the search reads pages of the
+    // link query and would write them over its rows.
+    if (StrgTabLink->isVisible() && state_.Link.SpecialTable)
+        return;
     const int pane = state_.CurrentPane;
     state_.CurrentPane = kLinkPane;
     if (StrgTabLink->isVisible()) {

@@ -7,6 +7,7 @@
 #include "main/SimilarDocs.h"
 #include "tests/main/Lines.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -155,6 +156,15 @@ TEST_F(SimilarTable, StepButtonsLeaveTheRowsAsTheyAre) {
         ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->NextButtonTimer->isActive(); }, 5000));
         EXPECT_EQ(tableRows(form_->StrgTabLink), rows);
     }
+}
+
+// Nor does the link key field: a typed key finds nothing to page over them.
+TEST_F(SimilarTable, KeyFieldLeavesTheRowsAsTheyAre) {
+    const std::vector<std::string> rows = showSimilarDocuments();
+    ASSERT_GE(rows.size(), 2u);
+    form_->FindKeyLink->setText(QStringLiteral("Я"));
+    form_->FindKeyLinkTimerTimer();
+    EXPECT_EQ(tableRows(form_->StrgTabLink), rows);
 }
 
 // A title click shows the table's rows as text, a line a row, its cells
