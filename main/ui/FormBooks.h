@@ -220,6 +220,8 @@ public:
     // database say, kept for the refills (a special table hides it for its
     // own refill only).
     void showLinkEditButton(bool shown);
+    // The same for the link pane's deletion button.
+    void showLinkDeleteButton(bool shown);
     void ToolButtonIntRuptClick();
     void FindKeyLinkChange();
     void FindKeyLinkTimerTimer();

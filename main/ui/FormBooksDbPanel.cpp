@@ -174,10 +174,10 @@ void TFormBooks::OKBitBtnClick() {
         ToolButtonBuf->show();
         ToolButtonKum->show();
         ToolButton693->show();
-        ToolButtonDelLink->setVisible(state_.Settings.On(Key("AccessDel")));
+        showLinkDeleteButton(state_.Settings.On(Key("AccessDel")));
     } else {
         ToolButtonBuf->hide();
-        ToolButtonDelLink->hide();
+        showLinkDeleteButton(false);
         ToolButton693->hide();
         link.DatabaseList.Insert(0, DatabaseOfItem(ComboBoxLink->currentText()));
         state_.CurrentPane = kLinkPane;
@@ -205,5 +205,5 @@ void TFormBooks::BitBtnCancelClick() {
     ToolButtonBuf->show();
     ToolButtonKum->show();
     ToolButton693->show();
-    ToolButtonDelLink->setVisible(state_.Settings.On(Key("AccessDel")));
+    showLinkDeleteButton(state_.Settings.On(Key("AccessDel")));
 }

@@ -85,6 +85,7 @@ void TFormBooks::createLinkPaneLogic() {
     connect(TimerScroll, &QTimer::timeout, this, &TFormBooks::TimerScrollTimer);
     connect(ToolButtonIntRupt, &QToolButton::clicked, this, &TFormBooks::ToolButtonIntRuptClick);
     linkView_->KeepCorLinkVisibility();
+    linkView_->KeepDelLinkVisibility();
     createDatabasePanel();
     createLinkPaging();
 
@@ -99,6 +100,11 @@ void TFormBooks::createLinkPaneLogic() {
 void TFormBooks::showLinkEditButton(bool shown) {
     ToolButtonCorLink->setVisible(shown);
     linkView_->KeepCorLinkVisibility();
+}
+
+void TFormBooks::showLinkDeleteButton(bool shown) {
+    ToolButtonDelLink->setVisible(shown);
+    linkView_->KeepDelLinkVisibility();
 }
 
 void TFormBooks::ToolButtonIntRuptClick() {

@@ -49,6 +49,7 @@ public:
         f_.BriefRecScrollBar->show();
         f_.BriefRecScrollBar->raise();
         f_.ToolButtonCorLink->setVisible(corLinkVisible_);
+        f_.ToolButtonDelLink->setVisible(delLinkVisible_);
         f_.ToolButtonSelLink->show();
         f_.ToolButtonNoSelLimk->show();
     }
@@ -107,9 +108,9 @@ public:
         f_.LinkScrollBar->show();
         f_.LinkScrollBar->raise();
     }
-    // The edit button's kept visibility is left as the access rights set it,
-    // so the next refill shows the button as they say however often a special
-    // table hid it in between.
+    // The edit and deletion buttons' kept visibilities are left as the access
+    // rights and the link database set them, so the next refill shows the
+    // buttons as they say however often a special table hid them in between.
     void HideRecordCommands() override {
         for (QToolButton *b : {f_.ToolButtonCorLink, f_.ToolButtonMaskLink, f_.ToolButtonSelLink,
                                f_.ToolButtonNoSelLimk, f_.ToolButtonDelLink})
@@ -152,6 +153,7 @@ public:
     // Whether the rights show the link edit button, kept for the next refill;
     // the button's own flag, since the window itself may not be shown yet.
     void KeepCorLinkVisibility() { corLinkVisible_ = !f_.ToolButtonCorLink->isHidden(); }
+    void KeepDelLinkVisibility() { delLinkVisible_ = !f_.ToolButtonDelLink->isHidden(); }
 
 private:
     void setTableColour(bool special) {
@@ -167,4 +169,5 @@ private:
     TGridAdapter table_;
     int busy_ = 0;
     bool corLinkVisible_ = true;
+    bool delLinkVisible_ = true;
 };

@@ -135,8 +135,9 @@ void TFormBooks::ComboBoxDbName1Change() {
     const TDatabaseKind kind = DatabaseKind(s, left);
     const int leftItem = ComboBoxDbName1->currentIndex();
     const auto hideProvisionButtons = [this] {
-        for (QToolButton *b : {ToolButtonKum, ToolButtonDelLink, ToolButtonBuf, ToolButton693})
+        for (QToolButton *b : {ToolButtonKum, ToolButtonBuf, ToolButton693})
             b->hide();
+        showLinkDeleteButton(false);
     };
     switch (kind) {
     case TDatabaseKind::Catalogue:
@@ -255,13 +256,14 @@ void TFormBooks::ComboBoxLinkChange() {
     }
     if (linkKind == TDatabaseKind::Catalogue) {
         takeProvisionItem(v, item);
-        ToolButtonDelLink->setVisible(s.On(Key("AccessDel")));
+        showLinkDeleteButton(s.On(Key("AccessDel")));
         const bool provision = !v.ProvisionWorksheet.empty();
         for (QToolButton *b : {ToolButtonKum, ToolButtonBuf, ToolButton693})
             b->setVisible(provision);
     } else {
-        for (QToolButton *b : {ToolButtonKum, ToolButtonDelLink, ToolButtonBuf, ToolButton693})
+        for (QToolButton *b : {ToolButtonKum, ToolButtonBuf, ToolButton693})
             b->hide();
+        showLinkDeleteButton(false);
     }
     const TDatabaseKind rightKind = DatabaseKind(s, comboDatabase(ComboBoxDbName2));
     v.LinkToRight = LinkToRightTransfer(s, linkKind, rightKind, item);

@@ -9,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <string>
 #include <vector>
 
@@ -73,24 +74,29 @@ TEST_F(LinkTest, SimilarDocumentsWithoutTheFormatSettingDoNothing) {
 }
 
 // The command hides the link pane's record commands over its table; the next
-// ordinary refill shows the edit button again as the access rights set it,
-// however often the command was pressed before.
+// ordinary refill shows the edit and deletion buttons again as the access
+// rights set them, however often the command was pressed before.
 TEST_F(MainWindowTest, SimilarDocumentsLeaveTheLinkEditButtonToTheNextRefill) {
+    data_.setIni("MAIN", "AccessDel", "1");
     start();
     showTerms({QStringLiteral("Математический анализ"),
                QStringLiteral("Линейная алгебра и аналитическая геометрия")});
+    const std::vector<QToolButton *> buttons = {form_->ToolButtonCorLink, form_->ToolButtonDelLink};
     for (const int presses : {1, 2}) {
         SCOPED_TRACE(presses);
         form_->StrG1->FocusCell(2, 1);
         ASSERT_TRUE(linkRefillEnded());
-        ASSERT_FALSE(form_->ToolButtonCorLink->isHidden()); // AccessCorrLink is on
+        for (QToolButton *button : buttons) // AccessCorrLink and AccessDel are on
+            ASSERT_FALSE(button->isHidden()) << button->objectName().toStdString();
         for (int i = 0; i < presses; ++i) {
             form_->ToolButtonLinkLikeThis->click();
-            EXPECT_TRUE(form_->ToolButtonCorLink->isHidden());
+            for (QToolButton *button : buttons)
+                EXPECT_TRUE(button->isHidden()) << button->objectName().toStdString();
         }
         form_->StrG1->FocusCell(2, 2);
         ASSERT_TRUE(linkRefillEnded());
-        EXPECT_FALSE(form_->ToolButtonCorLink->isHidden());
+        for (QToolButton *button : buttons)
+            EXPECT_FALSE(button->isHidden()) << button->objectName().toStdString();
     }
 }
 
