@@ -5,6 +5,7 @@
 #include "StatusPanels.h"
 
 #include "controls/HintComboBox.h"
+#include "controls/ListGrid.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 
@@ -29,17 +30,11 @@ using namespace books_ui;
 
 namespace {
 
-// A grid of a pane. Its own keys are the paging and arrow keys; Tab takes the
-// focus on along the window and a typed letter looks no row up, so that only
-// those keys change the current row (and, on the left, the link pane).
-class TPaneStringGrid : public TMyAdvStringGrid {
-public:
-    using TMyAdvStringGrid::TMyAdvStringGrid;
-    void keyboardSearch(const QString &) override {}
-};
-
 TMyAdvStringGrid *makeGrid(QWidget *parent, const char *name, int columns) {
-    auto *grid = new TPaneStringGrid(parent);
+    // A pane's own keys are the paging and arrow keys; Tab takes the focus on
+    // along the window, and a typed letter looks no row up, so that only those
+    // keys change the current row (and, on the left, the link pane).
+    auto *grid = new TListStringGrid(parent);
     grid->setObjectName(name);
     grid->setTabKeyNavigation(false);
     grid->SetColCount(columns);

@@ -15,6 +15,7 @@
 #include "controls/HintHelpers.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MouseMoveFilter.h"
@@ -95,18 +96,10 @@ private:
     TMyAdvStringGrid *grid_;
 };
 
-// A list grid of the window. A typed letter looks no row up in it: the menu
-// finds rows by key only through the search edit of a key column, and the
-// term grid hands typed letters to the search edit; without that, a letter
-// would make another row (or the title row) current and change what OK gives.
-class TListGrid : public TMyAdvStringGrid {
-public:
-    using TMyAdvStringGrid::TMyAdvStringGrid;
-    void keyboardSearch(const QString &) override {}
-};
-
 TMyAdvStringGrid *makeListGrid(QWidget *parent, const char *name) {
-    auto *grid = new TListGrid(parent);
+    // The menu finds rows by key only through the search edit of a key
+    // column, and the term grid hands typed letters to the search edit.
+    auto *grid = new TListStringGrid(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->SetColCount(2);
     grid->SetRowCount(2);

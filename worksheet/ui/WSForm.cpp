@@ -8,6 +8,7 @@
 #include "common/IniFile.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -77,15 +78,14 @@ const QString kEditorStyle =
 // A page grid. A key that would move its current cell first asks the window,
 // which posts the value being edited: a refused value keeps the cell. Letters
 // typed on the grid look no row up; the value belongs to the cell editor.
-class TWsPageGrid : public TMyAdvStringGrid {
+class TWsPageGrid : public TListStringGrid {
 public:
     TWsPageGrid(QWidget *parent, std::function<bool()> mayLeaveCell)
-        : TMyAdvStringGrid(parent), mayLeaveCell_(std::move(mayLeaveCell)) {}
-    void keyboardSearch(const QString &) override {}
+        : TListStringGrid(parent), mayLeaveCell_(std::move(mayLeaveCell)) {}
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-        const QModelIndex target = TMyAdvStringGrid::moveCursor(action, modifiers);
+        const QModelIndex target = TListStringGrid::moveCursor(action, modifiers);
         if (target.isValid() && target != currentIndex() && !mayLeaveCell_())
             return currentIndex();
         return target;
