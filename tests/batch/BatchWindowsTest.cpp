@@ -1126,21 +1126,7 @@ TEST_F(BatchWindowsTest, CommandsStartNothingWhileAnotherWindowsRequestRuns) {
         c.window->show();
         msgbox::resetForTest();
         const std::string before = c.state();
-        bool enabled = false, stillRunning = false;
-        const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
-            600, 20,
-            [&] {
-                enabled = c.window->isEnabled();
-                c.run();
-                stillRunning = WaitForm->RequestRunning();
-            },
-            server_->portText());
-        EXPECT_EQ(waited.answer, 1);
-        EXPECT_TRUE(waited.running && stillRunning);
-        EXPECT_TRUE(enabled) << "the window takes the command";
-        EXPECT_EQ(waited.peerRequests, 1);
-        EXPECT_EQ(waited.modals, 0);
-        EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().first().text.toStdString();
+        ExpectCommandIgnoredWhileAnotherRequestWaits(c.window, c.run, server_->portText());
         EXPECT_EQ(c.state(), before);
         EXPECT_TRUE(correctionRecords().empty()) << correctionRecords().join(u'\n').toStdString();
     }

@@ -606,21 +606,7 @@ TEST_F(FormForTreeTest, CommandsDoNothingWhileARequestRuns) {
         heading_.clear();
         viewer.calls = 0;
         const std::string before = window();
-        bool enabled = false, stillRunning = false;
-        const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
-            600, 20,
-            [&] {
-                enabled = form_->isEnabled();
-                c.run();
-                stillRunning = WaitForm->RequestRunning();
-            },
-            server_.portText());
-        EXPECT_EQ(waited.answer, 1);
-        EXPECT_TRUE(waited.running && stillRunning);
-        EXPECT_TRUE(enabled) << "the window takes the clicks";
-        EXPECT_EQ(waited.peerRequests, 1);
-        EXPECT_EQ(waited.modals, 0);
-        EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
+        ExpectCommandIgnoredWhileAnotherRequestWaits(form_.get(), c.run, server_.portText());
         EXPECT_TRUE(forms_.worksheets.empty()) << forms_.worksheets.front();
         EXPECT_TRUE(heading_.isEmpty()) << heading_.toStdString();
         EXPECT_EQ(viewer.calls, 0);

@@ -349,21 +349,7 @@ TEST_F(FormGenMnuTest, CommandsDoNothingWhileAnotherWindowsRequestRuns) {
         ASSERT_TRUE(form.Modified());
         msgbox::resetForTest();
         const std::string before = window();
-        bool enabled = false, stillRunning = false;
-        const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
-            600, 20,
-            [&] {
-                enabled = form.isEnabled();
-                c.run();
-                stillRunning = WaitForm->RequestRunning();
-            },
-            server_->portText());
-        EXPECT_EQ(waited.answer, 1);
-        EXPECT_TRUE(waited.running && stillRunning);
-        EXPECT_TRUE(enabled) << "the window takes the clicks";
-        EXPECT_EQ(waited.peerRequests, 1);
-        EXPECT_EQ(waited.modals, 0);
-        EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
+        ExpectCommandIgnoredWhileAnotherRequestWaits(&form, c.run, server_->portText());
         EXPECT_EQ(window(), before);
     }
     // With no request running the list is chosen as usual.

@@ -313,21 +313,7 @@ TEST_F(FormXmlTest, CommandsDoNothingWhileAnotherWindowsRequestRuns) {
         SCOPED_TRACE(c.command);
         msgbox::resetForTest();
         const std::string shown = c.state();
-        bool enabled = false, stillRunning = false;
-        const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
-            600, 20,
-            [&] {
-                enabled = c.window->isEnabled();
-                c.run();
-                stillRunning = WaitForm->RequestRunning();
-            },
-            server_->portText());
-        EXPECT_EQ(waited.answer, 1);
-        EXPECT_TRUE(waited.running && stillRunning);
-        EXPECT_TRUE(enabled) << "the window takes the command";
-        EXPECT_EQ(waited.peerRequests, 1);
-        EXPECT_EQ(waited.modals, 0);
-        EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
+        ExpectCommandIgnoredWhileAnotherRequestWaits(c.window, c.run, server_->portText());
         EXPECT_EQ(c.state(), shown);
     }
     delete FormForEntryMemo;

@@ -2,6 +2,7 @@
 // the tests that show a command does nothing while a request runs share it.
 #pragma once
 
+#include "common/MessageBox.h"
 #include "server/Commands.h"
 #include "server/WaitForm.h"
 #include "tests/server/TestPeer.h"
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
 struct TAnotherRequestRun {
@@ -58,4 +60,29 @@ inline TAnotherRequestRun RunWhileAnotherRequestWaits(int delayMs, int afterMs,
     WaitForm->SetServerAddress("127.0.0.1", port, "K");
     result.peerRequests = static_cast<int>(peer.requests().size());
     return result;
+}
+
+// Runs a command of `window` 20 ms into another window's request of 600 ms
+// and checks what every such command must leave: the window took it (it was
+// enabled), the request ran on and was the peer's only one, and the command
+// opened no modal window and no box. What the command may not change is the
+// caller's to check.
+inline void ExpectCommandIgnoredWhileAnotherRequestWaits(const QWidget *window,
+                                                         const std::function<void()> &run,
+                                                         const std::string &port) {
+    bool enabled = false, stillRunning = false;
+    const TAnotherRequestRun waited = RunWhileAnotherRequestWaits(
+        600, 20,
+        [&] {
+            enabled = window->isEnabled();
+            run();
+            stillRunning = WaitForm->RequestRunning();
+        },
+        port);
+    EXPECT_EQ(waited.answer, 1);
+    EXPECT_TRUE(waited.running && stillRunning);
+    EXPECT_TRUE(enabled) << "the window takes the command";
+    EXPECT_EQ(waited.peerRequests, 1);
+    EXPECT_EQ(waited.modals, 0);
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
 }
