@@ -232,29 +232,58 @@ TEST_F(ValueChoiceTest, MenuTreeAndMemoPages) {
     EXPECT_EQ(form_->AdvMemo->toPlainText(), QStringLiteral("^aX^cY"));
 }
 
-// In a menu without a key column a typed character looks no row up: the row
-// the window opened on stays current, and Enter (OK) gives its value,
-// whether the character starts a code further down, in either case, or the
-// title of the code column.
-TEST_F(ValueChoiceTest, ACharacterTypedInAMenuWithoutKeysMovesNoRow) {
+// In a read-only list a typed character looks no row up: the row current
+// before it stays current, and Enter (OK) gives its value. In a menu without
+// a key column the character starts a code further down, in either case, or
+// the title of the code column; in the rubric table of a fragment search it
+// starts the code of the row below the current one.
+TEST_F(ValueChoiceTest, ACharacterTypedInAMenuWithoutKeysOrTheRubricTableMovesNoRow) {
+    WsState().Settings.Morphology = false;
+    struct Case {
+        const char *name;
+        int mode;
+        std::string param;
+        std::function<bool()> ready;
+        std::function<TMyAdvStringGrid *()> prepare; // the grid, its row 1 current
+        std::function<QString()> typed;
+        std::string chosen; // OK's value for row 1
+    };
     const auto menuShown = [this] { return menuCell(0, 1) == QStringLiteral("A"); };
-    for (const char *typed : {"b", "B", "title"}) {
-        SCOPED_TRACE(typed);
+    const auto menu = [this] {
+        EXPECT_TRUE(form_->KeyEdit->isHidden());
+        EXPECT_EQ(menuCell(0, 2), QStringLiteral("B"));
+        return form_->MNUStringGrid;
+    };
+    const Case cases[] = {
+        {"menu, lower case", 1, "m1", menuShown, menu, [] { return QStringLiteral("b"); }, "A"},
+        {"menu, upper case", 1, "m1", menuShown, menu, [] { return QStringLiteral("B"); }, "A"},
+        {"menu, the title", 1, "m1", menuShown, menu, [this] { return menuCell(0, 0).left(1); },
+         "A"},
+        {"rubric table", 3, "", [this] { return form_->RubListBox->count() > 0; },
+         [this] {
+             form_->RubFragmentSearch(QStringLiteral("науки"));
+             TMyAdvStringGrid *grid = form_->RubGrid;
+             grid->FocusCell(1, 1);
+             EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("01"));
+             EXPECT_EQ(grid->Cells(1, 2), QStringLiteral("03"));
+             return grid;
+         },
+         [] { return QStringLiteral("0"); }, "01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen_.clear();
         int rowBefore = -1, rowAfter = -1;
-        EXPECT_EQ(openDriven(1, "m1", menuShown,
+        EXPECT_EQ(openDriven(c.mode, c.param, c.ready,
                              [&] {
-                                 TMyAdvStringGrid *grid = form_->MNUStringGrid;
-                                 ASSERT_TRUE(form_->KeyEdit->isHidden());
-                                 const QString text = std::string(typed) == "title"
-                                                          ? menuCell(0, 0).left(1)
-                                                          : QString::fromLatin1(typed);
+                                 TMyAdvStringGrid *grid = c.prepare();
                                  rowBefore = grid->Row();
                                  // Past the interval within which Qt's item
                                  // views take a character as the next one of
                                  // a word, so that each case types afresh.
                                  QTest::qWait(QApplication::keyboardInputInterval() + 100);
                                  grid->setFocus();
-                                 QTest::keyClicks(grid, text);
+                                 QTest::keyClicks(grid, c.typed());
                                  rowAfter = grid->Row();
                                  QTest::keyClick(grid, Qt::Key_Return);
                                  if (form_->isVisible())
@@ -263,7 +292,7 @@ TEST_F(ValueChoiceTest, ACharacterTypedInAMenuWithoutKeysMovesNoRow) {
                   1);
         EXPECT_EQ(rowBefore, 1);
         EXPECT_EQ(rowAfter, 1);
-        EXPECT_EQ(chosen_, "A");
+        EXPECT_EQ(chosen_, c.chosen);
     }
 }
 

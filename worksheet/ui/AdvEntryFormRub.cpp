@@ -11,6 +11,7 @@
 #include "common/TextUtils.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/EntryGridLook.h"
@@ -201,7 +202,9 @@ void TAdvEntryForm::buildRubricatorPage() {
     RubEdit->setReadOnly(true);
     head->addWidget(RubLabel);
     head->addWidget(RubEdit, 1);
-    RubGrid = new TMyAdvStringGrid(tablePage);
+    // A typed character moves no row: Enter and OK take the rubric the user
+    // made current.
+    RubGrid = new TListStringGrid(tablePage);
     RubGrid->setObjectName(QStringLiteral("RubGrid"));
     RubGrid->setToolTip(QStringLiteral("@21"));
     RubGrid->SetColCount(4);
