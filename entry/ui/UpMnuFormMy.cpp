@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
@@ -22,9 +23,10 @@ TUpMnuFormMy::TUpMnuFormMy(const std::string &fileName, QWidget *parent) : QDial
     setObjectName("UpMnuFormMy");
     setWindowTitle(QStringLiteral("@938"));
     resize(420, 320);
-    UpMnuStringGrid = new TMyAdvStringGrid(this);
+    // Only the left button and the moving keys move the row that OK opens: a
+    // typed letter looks no menu up.
+    UpMnuStringGrid = new TListStringGrid(this);
     UpMnuStringGrid->setObjectName("UpMnuStringGrid");
-    // Only the left button moves the row that OK opens.
     new TLeftButtonSelectsFilter(UpMnuStringGrid);
     UpMnuStringGrid->SetColCount(2);
     UpMnuStringGrid->SetFixedRows(0);

@@ -5,6 +5,7 @@
 #include "controls/HintHelpers.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
@@ -28,9 +29,10 @@ TUpMnuForm::TUpMnuForm(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("@938"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     resize(402, 189);
-    UpMnuStringGrid = new TMyAdvStringGrid(this);
+    // Only the left button and the moving keys move the row that OK opens: a
+    // typed letter looks no menu up (digits choose one by number).
+    UpMnuStringGrid = new TListStringGrid(this);
     UpMnuStringGrid->setObjectName("UpMnuStringGrid");
-    // Only the left button moves the row that OK opens.
     new TLeftButtonSelectsFilter(UpMnuStringGrid);
     UpMnuStringGrid->SetColCount(2);
     UpMnuStringGrid->SetRowCount(0);

@@ -488,7 +488,8 @@ TEST_F(DictionPickers, OnlyTheLeftDoubleClickTicksOrOpensAMenu) {
     }
 }
 
-// The menu of menus moves its row, the one OK opens, only on a left press.
+// The menu of menus moves its row, the one OK opens, only on a left press: a
+// typed letter looks no menu up, and Enter opens the menu pressed last.
 TEST_F(DictionPickers, TheMenuOfMenusRowMovesOnlyOnALeftPress) {
     QTemporaryDir folder;
     const QString list = folder.filePath(QStringLiteral("UpMnu.mnu"));
@@ -510,6 +511,23 @@ TEST_F(DictionPickers, TheMenuOfMenusRowMovesOnlyOnALeftPress) {
     }
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(grid->currentRow(), 1);
+
+    // The first title's letter as the keyboard gives it (Cyrillic, so sent
+    // with its text: QTest's key clicks take Latin-1 letters only).
+    grid->setFocus();
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, grid->Cells(1, 0).left(1));
+    QApplication::sendEvent(grid, &letter);
+    EXPECT_EQ(grid->currentRow(), 1) << "a typed letter";
+    // Enter opens the menu the left press chose; the value-choice window it
+    // shows is closed at once.
+    TAdvEntryFormMy choice;
+    choice.CurrentDatabase = [] { return std::string("VUZ"); };
+    AdvEntryFormMy = &choice;
+    const auto forget = qScopeGuard([] { AdvEntryFormMy = nullptr; });
+    QString opened;
+    actWhenReady(&choice, [] { return true; }, [&] { opened = choice.windowTitle(); });
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(opened, QStringLiteral("Ещё"));
 }
 
 // Only the left button's double click chooses in the value-choice window: a

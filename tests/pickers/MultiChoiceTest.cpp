@@ -13,6 +13,7 @@
 #include "worksheet/WsLibrary.h"
 #include "worksheet/ui/PickerCalls.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -630,7 +631,8 @@ TEST_F(UpMenu, DigitsChooseAMenuAndASingleMenuOpensAtOnce) {
     }
 }
 
-// Only the left button moves the row that Enter (OK) opens.
+// Only the left button moves the row that Enter (OK) opens; a typed letter
+// looks no menu up.
 TEST_F(UpMenu, OnlyALeftPressMovesTheRowThatEnterOpens) {
     form_->LoadUpMenu();
     ASSERT_EQ(form_->UpMnuStringGrid->RowCount(), 4);
@@ -647,6 +649,11 @@ TEST_F(UpMenu, OnlyALeftPressMovesTheRowThatEnterOpens) {
                 EXPECT_EQ(grid->currentRow(), 0) << button;
             }
             grid->setFocus();
+            // The third title's first letter (Cyrillic) as the keyboard gives it.
+            QKeyEvent letter(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                             grid->Cells(1, 2).left(1));
+            QApplication::sendEvent(grid, &letter);
+            EXPECT_EQ(grid->currentRow(), 0) << "a typed letter";
             QTest::keyClick(grid, Qt::Key_Return);
         });
     EXPECT_EQ(OpenPicker(TPickerKind::UpMenu, call, nullptr), 1);
