@@ -18,6 +18,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
 #include "controls/TickDelegate.h"
+#include "controls/TypedKeyLimit.h"
 #include "controls/WindowHelpers.h"
 #include "pickers/Authority.h"
 #include "pickers/ui/AthrFullForm.h"
@@ -80,35 +81,6 @@ public:
         const QRect box(option.rect.center() - QPoint(6, 6), QSize(14, 14));
         icon.paint(painter, box);
     }
-};
-
-// What the user types into KeyEdit is held to 28 characters: an insertion
-// keeps only what fits, and a longer key the program put there can be
-// shortened but not lengthened. A key the program puts there (a chosen
-// heading, a full view's key) is taken whole, so that the dictionary is
-// positioned at the whole heading.
-class TTypedKeyLimit : public QValidator {
-public:
-    TTypedKeyLimit(QLineEdit *edit, const bool &programPuts)
-        : QValidator(edit), programPuts_(programPuts) {}
-    State validate(QString &input, int &pos) const override {
-        constexpr qsizetype kTypedLength = 28;
-        const qsizetype room = std::max(kTypedLength, shown_.size());
-        if (!programPuts_ && input.size() > room) {
-            // The inserted text ends at the cursor: drop its end that does not fit.
-            const qsizetype excess = std::min<qsizetype>(input.size() - room, pos);
-            input.remove(pos - excess, excess);
-            pos -= excess;
-            if (input.size() > room || input == shown_)
-                return Invalid; // nothing of it fits: the edit stays as it was
-        }
-        shown_ = input;
-        return Acceptable;
-    }
-
-private:
-    const bool &programPuts_;
-    mutable QString shown_; // the edit's text as last accepted
 };
 
 bool beginsWith(const std::string &text, const std::string &prefix) {
@@ -230,6 +202,8 @@ TAthrForm::TAthrForm(QWidget *parent) : QDialog(parent) {
     auto *keyLabel = new QLabel(QStringLiteral("@15"), this);
     KeyEdit = new QLineEdit(this);
     KeyEdit->setObjectName("KeyEdit");
+    // A chosen heading or a full view's key goes in whole, so that the
+    // dictionary is positioned at the whole heading.
     KeyEdit->setValidator(new TTypedKeyLimit(KeyEdit, puttingKey_));
     KeyEdit->setToolTip(QStringLiteral("@382"));
     KeyEdit->installEventFilter(this);
