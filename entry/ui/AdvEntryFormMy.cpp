@@ -15,6 +15,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/PageRepeat.h"
 #include "controls/ProgramShow.h"
+#include "controls/TypedKeyLimit.h"
 #include "controls/WindowHelpers.h"
 #include "server/Commands.h"
 #include "server/ServerFiles.h"
@@ -149,7 +150,9 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     KeyLabel->setObjectName("KeyLabel");
     KeyEdit = new QLineEdit(this);
     KeyEdit->setObjectName("KeyEdit");
-    KeyEdit->setMaxLength(28);
+    // Typing is held to 28 characters; the tree page's value goes in whole,
+    // so that the tree opens on the node it names.
+    KeyEdit->setValidator(new TTypedKeyLimit(KeyEdit, puttingKey_));
     KeyEdit->installEventFilter(this);
     KeyLabel->setBuddy(KeyEdit);
 
@@ -352,7 +355,9 @@ void TAdvEntryFormMy::setUpTreePage() {
         item->setData(0, Qt::UserRole, item->childCount() > 0 ? 1 : 0);
     if (!items.empty())
         AdvTreeView->setCurrentItem(items.front());
+    puttingKey_ = true;
     KeyEdit->setText(AnsiToWide(Utf8ToAnsiText(Value)));
+    puttingKey_ = false;
     KeyEdit->show();
     KeyLabel->show();
     // The tree opens on the node the value names, as typing it would find it.

@@ -94,7 +94,7 @@ private:
     std::string dictionDatabase_;
     TDictionParameter dictionParameter_;
     std::unique_ptr<TTermPager> pager_;
-    bool settingKey_ = false;
+    bool puttingKey_ = false; // the tree page is putting Value into KeyEdit
 };
 
 extern TAdvEntryFormMy *AdvEntryFormMy;

@@ -637,24 +637,56 @@ TEST_F(EntryForms, ATreeNodeWithoutTheSeparatorOpensInsteadOfClosing) {
 }
 
 // The value the window opens with is looked up in the tree as typing it
-// would: the node it names is current, and OK gives it back.
+// would: the node it names is current, and OK gives it back. A value longer
+// than what the user may type is looked up whole, so that it is not taken for
+// an earlier sibling sharing its beginning; typing stays held to 28
+// characters and lengthens no longer value.
 TEST_F(EntryForms, TheTreeOpensOnTheNodeItsValueNames) {
-    putFile("fac.tre", {"Гуманитарный", "\t01 - Кафедра истории", "Физико-математический",
-                        "\t02 - Кафедра физики", "Юридический"});
+    const QString maths = QStringLiteral("Направления подготовки бакалавров: математика"),
+                  physics = QStringLiteral("Направления подготовки бакалавров: физика");
+    putFile("fac.tre",
+            {"Гуманитарный", "\t01 - Кафедра истории", maths.toStdString(), physics.toStdString(),
+             "Физико-математический", "\t02 - Кафедра физики", "Юридический"});
     choice_->InputMode = 6;
     choice_->ModeParameter = "fac.tre";
-    choice_->Value = "Физико-математический";
-    QString current;
+    // Each use empties the tree first: the last use's tree stays until the
+    // page is set up again.
+    const auto loaded = [this] {
+        return QTest::qWaitFor([this] { return choice_->AdvTreeView->topLevelItemCount() == 5; });
+    };
+    for (const QString &value : {QStringLiteral("Физико-математический"), physics}) {
+        SCOPED_TRACE(value.toStdString());
+        choice_->Value = value.toStdString();
+        choice_->AdvTreeView->clear();
+        QString current, typedOn;
+        QTimer::singleShot(0, [&] {
+            (void)loaded();
+            if (const QTreeWidgetItem *item = choice_->AdvTreeView->currentItem())
+                current = item->text(0);
+            if (value.size() > 28) {
+                QTest::keyClick(choice_->KeyEdit, Qt::Key_End);
+                QTest::keyClicks(choice_->KeyEdit, QStringLiteral("x"));
+            }
+            typedOn = choice_->KeyEdit->text();
+            choice_->OKBitBtnClick();
+        });
+        ASSERT_EQ(choice_->exec(), QDialog::Accepted);
+        EXPECT_EQ(current, value);
+        EXPECT_EQ(choice_->Value, value.toStdString());
+        EXPECT_EQ(typedOn, value) << "the key field holds the value whole; typing adds nothing";
+    }
+
+    choice_->Value = "";
+    choice_->AdvTreeView->clear();
+    QString typed;
     QTimer::singleShot(0, [&] {
-        (void)QTest::qWaitFor([this] { return choice_->AdvTreeView->topLevelItemCount() == 3; });
-        if (const QTreeWidgetItem *item = choice_->AdvTreeView->currentItem())
-            current = item->text(0);
-        choice_->OKBitBtnClick();
+        (void)loaded();
+        QTest::keyClicks(choice_->KeyEdit, QStringLiteral("abcdefghijklmnopqrstuvwxyz0123"));
+        typed = choice_->KeyEdit->text();
+        choice_->reject();
     });
-    ASSERT_EQ(choice_->exec(), QDialog::Accepted);
-    EXPECT_EQ(current, QStringLiteral("Физико-математический"));
-    EXPECT_EQ(choice_->KeyEdit->text(), QStringLiteral("Физико-математический"));
-    EXPECT_EQ(choice_->Value, "Физико-математический");
+    choice_->exec();
+    EXPECT_EQ(typed, QStringLiteral("abcdefghijklmnopqrstuvwxyz01"));
 }
 
 // A line two levels below the one before it ends the tree there, and the
