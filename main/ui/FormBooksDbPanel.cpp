@@ -8,6 +8,7 @@
 #include "common/Codecs.h"
 #include "controls/HintComboBox.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "main/Startup.h"
@@ -65,7 +66,7 @@ void TFormBooks::createDatabasePanel() {
     auto *panel = new QVBoxLayout(VarPanel);
     panel->setContentsMargins(1, 1, 1, 1);
     panel->setSpacing(1);
-    MNUStringGrid = new TMyAdvStringGrid(VarPanel);
+    MNUStringGrid = new TListStringGrid(VarPanel);
     MNUStringGrid->setObjectName("MNUStringGrid");
     MNUStringGrid->SetColCount(2);
     MNUStringGrid->SetRowCount(2);

@@ -291,14 +291,21 @@ TEST_F(LinkPaneWindow, ADoubleClickInAFurtherDatabaseRowTicksItOnce) {
 }
 
 // The title row of the further databases is never the current row: the panel
-// opens on the first database, Up stops there, and Insert turns its tick over.
-TEST_F(LinkPaneWindow, InsertTicksTheFirstDatabaseRightAfterOpeningAndAfterUp) {
+// opens on the first database, Up stops there, a typed letter looks no
+// database up, and Insert turns the first database's tick over.
+TEST_F(LinkPaneWindow, InsertTicksTheFirstDatabaseAfterOpeningAfterUpAndAfterALetter) {
     start();
     form_->resize(1000, 640);
     form_->LoopSBdbnClick();
     ASSERT_TRUE(form_->VarPanel->isVisible());
     TMyAdvStringGrid *grid = form_->MNUStringGrid;
     ASSERT_GE(grid->RowCount(), 3);
+    EXPECT_EQ(grid->Row(), 1);
+    // The letter the second database's name begins with.
+    const QString letter = grid->Cells(1, 2).left(1);
+    ASSERT_FALSE(letter.isEmpty());
+    grid->FocusCell(1, 1);
+    QTest::keyClicks(grid, letter);
     EXPECT_EQ(grid->Row(), 1);
     QTest::keyClick(grid, Qt::Key_Insert);
     EXPECT_EQ(grid->Cells(0, 1), QStringLiteral("1"));
