@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
@@ -138,7 +139,7 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
     SearchTypeListBox->installEventFilter(this);
     ComplDictionBox = new QGroupBox(QStringLiteral("@9"), right);
     ComplDictionBox->setObjectName("ComplDictionBox");
-    StrGFiltr = new TMyAdvStringGrid(ComplDictionBox);
+    StrGFiltr = new TListStringGrid(ComplDictionBox);
     StrGFiltr->setObjectName("StrGFiltr");
     StrGFiltr->SetFixedRows(1);
     StrGFiltr->SetFixedCols(0);

@@ -7,6 +7,7 @@
 #include "common/SafeFile.h"
 #include "controls/FileDialog.h"
 #include "controls/HintHelpers.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MouseMoveFilter.h"
@@ -92,7 +93,7 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
-    StringGrid1 = new TMyAdvStringGrid(Panel1);
+    StringGrid1 = new TListStringGrid(Panel1);
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->SetColCount(4);
     StringGrid1->SetRowCount(2);
@@ -123,7 +124,7 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
 
     PanelForTab = new QWidget(this);
     PanelForTab->setObjectName("PanelForTab");
-    StrgTabLink = new TMyAdvStringGrid(PanelForTab);
+    StrgTabLink = new TListStringGrid(PanelForTab);
     StrgTabLink->setObjectName("StrgTabLink");
     StrgTabLink->SetRowCount(2);
     StrgTabLink->SetFixedRows(1);

@@ -7,6 +7,7 @@
 #include "common/SafeFile.h"
 #include "controls/FileDialog.h"
 #include "controls/HintHelpers.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -71,7 +72,7 @@ TFormShowTab::TFormShowTab(TBooksState &state, QWidget *parent) : QDialog(parent
     top->addStretch();
     top->addWidget(Label3);
 
-    StringGrid1 = new TMyAdvStringGrid(this);
+    StringGrid1 = new TListStringGrid(this);
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->SetColCount(2);
     StringGrid1->SetRowCount(2);

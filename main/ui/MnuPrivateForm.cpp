@@ -1,6 +1,7 @@
 #include "MnuPrivateForm.h"
 
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
@@ -17,7 +18,7 @@ TMnuPrivateForm::TMnuPrivateForm(TMyAdvStringGrid *source, QWidget *parent)
     setObjectName("MnuPrivateForm");
     setWindowTitle(QStringLiteral("@832"));
     resize(460, 300);
-    MnuUnnamedStringGrid = new TMyAdvStringGrid(this);
+    MnuUnnamedStringGrid = new TListStringGrid(this);
     MnuUnnamedStringGrid->setObjectName("MnuUnnamedStringGrid");
     MnuUnnamedStringGrid->SetColCount(3);
     MnuUnnamedStringGrid->SetRowCount(10);

@@ -1,0 +1,40 @@
+// Read-only list grids of the smaller main-program windows and typed letters.
+
+#include "controls/MyAdvStringGrid.h"
+#include "main/BooksState.h"
+#include "main/ui/FormComplSch.h"
+#include "main/ui/FormLookLog.h"
+#include "main/ui/FormShowTab.h"
+#include "main/ui/MnuPrivateForm.h"
+#include "tests/support/TypedLetter.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+// A letter typed in a list grid looks no row up: the row that OK, a double
+// click, Delete or the paging then take is the one chosen with the mouse or
+// the moving keys.
+TEST(ListGridKeys, ATypedLetterMovesNoRow) {
+    TBooksState state;
+    TMnuPrivateForm names(nullptr);
+    TFormShowTab table(state);
+    TFormLookLog log(state);
+    TFormComplSch refine;
+    const struct {
+        const char *what;
+        TMyAdvStringGrid *grid;
+        int column;
+    } cases[] = {
+        {"unnamed values", names.MnuUnnamedStringGrid, 1},
+        {"table view", table.StringGrid1, 1},
+        {"log files", log.StringGrid1, 0},
+        {"log table", log.StrgTabLink, 1},
+        {"refinement dictionary", refine.StrGFiltr, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.grid, nullptr);
+        ExpectATypedLetterMovesNoRow(c.grid, c.column);
+    }
+}
