@@ -6,6 +6,7 @@
 #include "common/MessageTable.h"
 #include "common/TextUtils.h"
 #include "controls/HintHelpers.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -35,7 +36,7 @@ TFormGlobMy::TFormGlobMy(TBooksState &state, TBatchState &batch, QWidget *parent
     setObjectName("FormGlobMy");
     setWindowTitle(QStringLiteral("@927"));
 
-    TaskStringGrid = new TMyAdvStringGrid(this);
+    TaskStringGrid = new TListStringGrid(this);
     TaskStringGrid->setObjectName("TaskStringGrid");
     TaskStringGrid->SetColCount(4);
     TaskStringGrid->SetRowCount(0);

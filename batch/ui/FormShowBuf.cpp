@@ -12,6 +12,7 @@
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -63,7 +64,7 @@ private:
 TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     setObjectName("FormShowBuf");
     setWindowTitle(QStringLiteral("@1045"));
-    StringGrid1 = new TMyAdvStringGrid(this);
+    StringGrid1 = new TListStringGrid(this);
     StringGrid1->setObjectName("StringGrid1");
     StringGrid1->SetColCount(2);
     StringGrid1->SetRowCount(1);
@@ -73,7 +74,7 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     StringGrid1->verticalHeader()->hide();
     StringGrid1->setColumnWidth(0, 20);
     StringGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    StringGrid2 = new TMyAdvStringGrid(this);
+    StringGrid2 = new TListStringGrid(this);
     StringGrid2->setObjectName("StringGrid2");
     StringGrid2->SetRowCount(2);
     StringGrid2->SetFixedRows(1);

@@ -24,6 +24,7 @@
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/TypedLetter.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -257,6 +258,28 @@ TEST(BatchGridHints, CutCellsShowTheirWholeText) {
     buffer.StringGrid1->hide();
     buffer.StringGrid2->show();
     ExpectHintOnlyForTheClippedCell(buffer.StringGrid2);
+}
+
+// A letter typed in the job list or the buffer's grids looks no row up: the
+// job run and the records the buffer's buttons take are the rows chosen.
+TEST(BatchGridKeys, ATypedLetterMovesNoRow) {
+    TBooksState state;
+    TBatchState batch;
+    TFormGlobMy jobs(state, batch);
+    TFormShowBuf buffer;
+    const struct {
+        const char *what;
+        TMyAdvStringGrid *grid;
+        int column;
+    } cases[] = {
+        {"jobs", jobs.TaskStringGrid, 1},
+        {"buffer list", buffer.StringGrid1, 1},
+        {"buffer table", buffer.StringGrid2, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectATypedLetterMovesNoRow(c.grid, c.column);
+    }
 }
 
 // The record viewer as the window sees it: what it was asked to show with
