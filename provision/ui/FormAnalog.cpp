@@ -7,6 +7,7 @@
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/MyAdvStringGrid.h"
@@ -240,7 +241,7 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
     scratch_ = new QTextEdit(this);
     scratch_->hide();
     LabelPanelTopLeft1 = analogLabel("LabelPanelTopLeft1", QStringLiteral(" Поле 691"), PanelLeft);
-    StringGrid1 = new TMyAdvStringGrid(PanelLeft);
+    StringGrid1 = new TListStringGrid(PanelLeft);
     StringGrid1->setObjectName("StringGrid1");
     auto *leftLayout = new QVBoxLayout(PanelLeft);
     leftLayout->setContentsMargins(2, 2, 2, 2);
@@ -277,7 +278,7 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
     ToolButtonURL = analogButton("ToolButtonURL", QStringLiteral("Полный текст"),
                                  QStyle::SP_DirLinkIcon, PanelTopRight2);
     topRight2Layout->addWidget(ToolButtonURL);
-    StringGrid2 = new TMyAdvStringGrid(PanelClient);
+    StringGrid2 = new TListStringGrid(PanelClient);
     StringGrid2->setObjectName("StringGrid2");
     // The whole text of a clipped cell shows as the hint under the mouse.
     new TMouseMoveFilter(StringGrid2->viewport(),

@@ -20,6 +20,7 @@
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
+#include "tests/support/TypedLetter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -692,6 +693,19 @@ TEST_F(AnalogTest, CandidateGridHintsTheWholeTextOfAClippedCell) {
     form.show();
     QCoreApplication::processEvents();
     ExpectHintOnlyForTheClippedCell(form.StringGrid2);
+}
+
+// A letter typed in the textbook or the candidate grid looks no row up: the
+// double click, the move and the deletion take the row chosen.
+TEST_F(AnalogTest, ATypedLetterMovesNoRowOfEitherGrid) {
+    TFormAnalog form(state);
+    form.resize(1000, 700);
+    form.show();
+    QCoreApplication::processEvents();
+    for (TMyAdvStringGrid *grid : {form.StringGrid1, form.StringGrid2}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ExpectATypedLetterMovesNoRow(grid, 1);
+    }
 }
 
 TEST_F(AnalogTest, WindowWithSampleData) {
