@@ -3,6 +3,7 @@
 #include "common/CodePages.h"
 #include "common/KeyboardLayout.h"
 #include "controls/LeftDoubleClick.h"
+#include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
@@ -62,7 +63,7 @@ TUnicodeForm::TUnicodeForm(QWidget *parent) : QDialog(parent) {
     KeyBoardCheckBox = new QCheckBox(QStringLiteral("По клавиатуре"), this);
     KeyBoardCheckBox->setObjectName("KeyBoardCheckBox");
 
-    UnicodeStringGrid = new TMyAdvStringGrid(this);
+    UnicodeStringGrid = new TListStringGrid(this);
     UnicodeStringGrid->setObjectName("UnicodeStringGrid");
     UnicodeStringGrid->SetColCount(kColumns);
     UnicodeStringGrid->SetRowCount(kRows);

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -250,6 +251,27 @@ TEST_F(UnicodeFormTest, OnlyTheLeftDoubleClickAddsTheCharacter) {
     }
     DoubleClickItem(grid, cell, Qt::LeftButton);
     EXPECT_EQ(buffer->text(), "А");
+    form.reject();
+}
+
+// A letter typed in the character table looks no cell up: "+" adds the
+// character chosen, not the next one of its column that the letter begins.
+TEST_F(UnicodeFormTest, ATypedLetterMovesNoCellAndPlusAddsTheChosenCharacter) {
+    TUnicodeForm form;
+    auto *grid = form.findChild<TMyAdvStringGrid *>("UnicodeStringGrid");
+    auto *buffer = form.findChild<QLineEdit *>("BufEdit");
+    auto *plus = form.findChild<QToolButton *>("SpeedButton1");
+    ASSERT_TRUE(grid && buffer && plus);
+    form.show();
+    grid->setFocus();
+    grid->FocusCell(1, 1);
+    ASSERT_EQ(grid->Cells(1, 1), "A");
+    ASSERT_EQ(grid->Cells(1, 2), "a");
+    QTest::keyClicks(grid, QStringLiteral("a"));
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->Col(), 1);
+    plus->click();
+    EXPECT_EQ(buffer->text(), "A");
     form.reject();
 }
 
