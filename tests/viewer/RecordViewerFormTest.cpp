@@ -5,6 +5,7 @@
 #include "controls/TntRichEditLink.h"
 #include "controls/WindowHelpers.h"
 #include "server/ServerFiles.h"
+#include "tests/support/AnotherRequest.h"
 #include "tests/viewer/PageScript.h"
 #include "tests/viewer/ViewerFixture.h"
 #include "viewer/NavigatorCache.h"
@@ -220,6 +221,48 @@ TEST_F(ViewerForm, EnterOnTheFormatListOrTheTextKeepsTheRecord) {
     // The buttons still page.
     viewer->NextRecordBitBtn->click();
     EXPECT_NE(viewer->windowTitle().indexOf(u"MFN=2"), -1) << viewer->windowTitle().toStdString();
+}
+
+// While another window's request runs the viewer reads nothing: a format
+// chosen puts the list back on the format in use (the records could not be
+// read in it now) and the record buttons leave the record. After the request
+// the same format chosen again takes effect.
+TEST_F(ViewerForm, CommandsDoNothingWhileAnotherWindowsRequestRuns) {
+    TViewerInput in = input(1);
+    in.Mfns = mfnList({1, 2, 3});
+    TFormForEntryMemo *viewer = open(in);
+    viewer->FormatComboBox->setCurrentIndex(1); // rich text
+    viewer->NextRecordBitBtn->click();          // MFN 2: both buttons page
+    ASSERT_EQ(front(viewer), viewer->DisplayRichEdit);
+    const auto window = [&] {
+        return QStringList{viewer->windowTitle(), viewer->FormatComboBox->currentText(),
+                           QString::fromStdString(viewer->Engine().FormatName()),
+                           front(viewer)->objectName(), viewer->DisplayRichEdit->toPlainText()}
+            .join(u'\n')
+            .toStdString();
+    };
+    struct Case {
+        const char *command;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"the optimised display",
+         [&] { viewer->FormatComboBox->setCurrentIndex(viewer->FormatComboBox->count() - 1); }},
+        {"another format", [&] { viewer->FormatComboBox->setCurrentIndex(0); }},
+        {"next record", [&] { viewer->NextRecordBitBtn->click(); }},
+        {"previous record", [&] { viewer->PreviousBitBtn->click(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string before = window();
+        ExpectCommandIgnoredWhileAnotherRequestWaits(viewer, c.run, server_.portText());
+        EXPECT_EQ(window(), before);
+    }
+    viewer->FormatComboBox->setCurrentIndex(0);
+    EXPECT_EQ(viewer->Engine().FormatName(), "FULLW");
+    ASSERT_EQ(front(viewer), viewer->DisplayWebBrowser);
+    EXPECT_TRUE(pageShows(viewer->DisplayWebBrowser, QStringLiteral("Сборник задач")))
+        << documentText(viewer->DisplayWebBrowser).toStdString();
 }
 
 // The viewer's page has no menu: a right click on it, as Qt sends it through

@@ -270,8 +270,16 @@ void TFormForEntryMemo::stepRecord(bool forward) {
 }
 
 void TFormForEntryMemo::FormatComboBoxChange(int entry) {
-    if (entry < 0 || IsRequestInProgressMy())
+    if (entry < 0)
         return;
+    // Another window's request holds the server: the records cannot be read
+    // in the new format now, so the list goes back to the format in use
+    // rather than name one the records are not shown in.
+    if (IsRequestInProgressMy()) {
+        const QSignalBlocker quiet(FormatComboBox);
+        FormatComboBox->setCurrentIndex(engine_.FormatEntry());
+        return;
+    }
     if (engine_.ChooseFormat(entry))
         ShowViewerRecord();
 }
