@@ -65,6 +65,21 @@ TSearchHits CountCurriculum(const std::string &db, const TSearchQuery &query) {
     return SearchCurriculum(db, query, 0, 0, std::string());
 }
 
+TSearchHits SearchSemesterless(const std::string &db, const TSearchQuery &query,
+                               const std::string &format) {
+    // A record without a semester is marked, the others give nothing.
+    TSearchHits result = SearchCurriculum(
+        db, query, 0, 1, "if a(v68^F) then '#'" + (format.empty() ? "" : "," + format) + " fi");
+    TStringList kept;
+    for (const auto &hit : result.Hits)
+        if (hit.text.rfind('#', 0) == 0)
+            kept.AddObject(hit.text.substr(1), hit.object);
+    result.Hits = kept;
+    result.Total = kept.Count();
+    result.Found = result.Total > 0;
+    return result;
+}
+
 QString SearchFailureText(const TSearchHits &hits) {
     if (!hits.Refused.Ok())
         return ValueRefusalText(hits.Refused, true);

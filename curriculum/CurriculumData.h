@@ -118,6 +118,12 @@ TSearchHits SearchCurriculum(const std::string &db, const TSearchQuery &query, i
 TSearchHits CountCurriculum(const std::string &db, const TSearchQuery &query);
 // Why a search failed: the refused value and the reason, or the server's code.
 QString SearchFailureText(const TSearchHits &hits);
+// The query's contingent records without a semester (no 68^F), each with the
+// format's text: the semester "-" has no key or term of its own, so its
+// searches reach every semester's records and keep these. Found and Total
+// count the records kept.
+TSearchHits SearchSemesterless(const std::string &db, const TSearchQuery &query,
+                               const std::string &format);
 
 // A semester as the trees write it: "-" and empty stay, a number loses its
 // leading zeros and blanks, other text stays as it is.

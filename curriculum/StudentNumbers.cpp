@@ -11,6 +11,16 @@ bool givenPart(const std::string &part) {
     return !part.empty() && part != "-";
 }
 
+// A semester node "-" or a speciality under it: its contingents are the
+// records without a semester.
+bool semesterlessNode(const TCurriculumNode &node) {
+    if (node.Kind == TNodeKind::Semester)
+        return !givenPart(NormalizeSemester(node.Sem.Semester));
+    if (node.Kind == TNodeKind::Speciality)
+        return !givenPart(NormalizeSemester(node.Spec.Semester));
+    return false;
+}
+
 } // namespace
 
 std::string NumbersKeyOfNode(const TCurriculumNode &node, const std::string &form) {
@@ -18,6 +28,9 @@ std::string NumbersKeyOfNode(const TCurriculumNode &node, const std::string &for
     case TNodeKind::Faculty:
         return UpperCaseUtf8("!" + node.Fak.Faculty + form);
     case TNodeKind::Semester:
+        // A record without a semester is filed under the faculty and form alone.
+        if (semesterlessNode(node))
+            return UpperCaseUtf8("!" + node.Sem.Faculty + form);
         return UpperCaseUtf8("!" + node.Sem.Faculty + form + "-S" +
                              NormalizeSemester(node.Sem.Semester));
     case TNodeKind::Speciality: {
@@ -26,7 +39,9 @@ std::string NumbersKeyOfNode(const TCurriculumNode &node, const std::string &for
         for (const std::string *part : {&s.Direction, &s.Speciality, &s.Kind})
             if (givenPart(*part))
                 key += *part + "-";
-        key += form + "-" + NormalizeSemester(s.Semester) + "-";
+        key += form + "-";
+        if (!semesterlessNode(node))
+            key += NormalizeSemester(s.Semester) + "-";
         return UpperCaseUtf8(key);
     }
     default:
@@ -60,7 +75,14 @@ bool ReadNumbersRows(const TChangeContext &ctx, const std::string &key, const TC
     created = 0;
     failure.clear();
     const TSearchTermValue query = SearchTerm("", key);
-    TSearchHits kind = SearchCurriculum(ctx.Db, query, 1, 1, "v920");
+    // The key of the semester "-" reaches every semester's records as well:
+    // only those without a semester are the node's.
+    const bool semesterless = semesterlessNode(node);
+    const auto search = [&](int count, const std::string &format) {
+        return semesterless ? SearchSemesterless(ctx.Db, query, format)
+                            : SearchCurriculum(ctx.Db, query, count, 1, format);
+    };
+    TSearchHits kind = search(1, "v920");
     // The search decides whether a record is made: one that could not run
     // makes none.
     if (kind.Failed) {
@@ -98,11 +120,11 @@ bool ReadNumbersRows(const TChangeContext &ctx, const std::string &key, const TC
         created = WriteNewCurriculumRecord(ctx, record, protocol);
         if (created <= 0)
             return false;
-        kind = SearchCurriculum(ctx.Db, query, 1, 1, "v920");
+        kind = search(1, "v920");
     }
     if (!kind.Found || kind.Hits.IsEmpty() || UpperCaseUtf8(kind.Hits[0]) != "VUZ")
         return false;
-    const TSearchHits hits = SearchCurriculum(ctx.Db, query, 0, 1, columns.RowFormat());
+    const TSearchHits hits = search(0, columns.RowFormat());
     for (const auto &hit : hits.Hits) {
         TNumbersRow row;
         row.Mfn = hit.object;

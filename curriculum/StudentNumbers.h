@@ -11,7 +11,8 @@
 #include <vector>
 
 // The contingent key of a faculty, semester or speciality node (UTF-8);
-// empty for other nodes.
+// empty for other nodes. The semester "-" and its specialities have the key
+// without the semester part, the one their records without a semester have.
 std::string NumbersKeyOfNode(const TCurriculumNode &node, const std::string &form);
 
 // The grid's columns from the worksheet's lines: titles and formats (8-bit).
@@ -28,10 +29,11 @@ struct TNumbersRow {
     int Mfn = 0;
     std::vector<std::string> Cells;
 };
-// The rows of the key's contingents; a contingent record is made first when
-// the key finds none (created gets its MFN). False when the key's first
-// record is not a contingent, or, with failure saying why and nothing
-// written, when the key cannot stand in a term or its search fails.
+// The rows of the key's contingents (for the semester "-" and its
+// specialities only the records without a semester); a contingent record is
+// made first when the key finds none (created gets its MFN). False when the
+// key's first record is not a contingent, or, with failure saying why and
+// nothing written, when the key cannot stand in a term or its search fails.
 bool ReadNumbersRows(const TChangeContext &ctx, const std::string &key, const TCurriculumNode &node,
                      const std::string &form, const TNumbersColumns &columns,
                      std::vector<TNumbersRow> &rows, int &created, QString &failure);

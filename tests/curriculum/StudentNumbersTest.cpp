@@ -10,6 +10,7 @@
 #include "server/Commands.h"
 #include "tests/support/KeysToFocus.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/TestRecords.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -148,6 +149,64 @@ TEST_F(StudentNumbers, RowsOfANodeSavedAndReadAgain) {
     TStringList after;
     RequestMaxMfn("VUZ", after);
     EXPECT_EQ(after, next);
+}
+
+// The semester "-" and a speciality under it open the numbers of their
+// contingents without a semester, filed under the key without the semester
+// part; a press writes no record once one exists.
+TEST_F(StudentNumbers, TheSemesterDashOpensItsRecordsWithoutASemester) {
+    const int dash = addRecord("VUZ", {{920, "VUZ"}, {68, "^AФИТ^OД/О^C09.03.01^VБ^Z5"}});
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties.at(0).Fak);
+    const TCurriculumNode *none = find(semesters, "-");
+    ASSERT_NE(none, nullptr);
+    const auto specialities = LoadSpecialityNodes(ctx_, none->Sem);
+    const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
+    ASSERT_NE(bachelors, nullptr);
+    EXPECT_EQ(NumbersKeyOfNode(*none, "Д/О"), "!ФИТД/О");
+    EXPECT_EQ(NumbersKeyOfNode(*bachelors, "Д/О"), "?ФИТ-09.03.01-Б-Д/О-");
+    // A faculty without any record: the first press makes its record without
+    // a semester, the second finds it.
+    TCurriculumNode fresh;
+    fresh.Kind = TNodeKind::Semester;
+    fresh.Sem.Faculty = "НОВ";
+    fresh.Sem.Semester = "-";
+
+    TStringList worksheet;
+    GetServerTextFile("10", "VUZ", "!VUZNUMB.WSS", worksheet);
+    const TNumbersColumns columns = NumbersColumns(worksheet);
+    TChangeContext change;
+    change.Db = "VUZ";
+    const auto nextMfn = [] {
+        TStringList answer;
+        RequestMaxMfn("VUZ", answer);
+        return answer.IsEmpty() ? 0 : StrToIntOrZero(answer[0]);
+    };
+    const struct {
+        const TCurriculumNode *node;
+        int mfn;
+        const char *number;
+    } cases[] = {{none, dash, "5"}, {bachelors, dash, "5"}, {&fresh, nextMfn(), ""}};
+    for (const auto &c : cases) {
+        for (int press = 0; press < 2; ++press) {
+            SCOPED_TRACE("case " + std::to_string(&c - cases) + " press " + std::to_string(press));
+            const int before = nextMfn();
+            std::vector<TNumbersRow> rows;
+            int created = 0;
+            QString failure;
+            ASSERT_TRUE(ReadNumbersRows(change, NumbersKeyOfNode(*c.node, "Д/О"), *c.node, "Д/О",
+                                        columns, rows, created, failure));
+            const bool made = c.node == &fresh && press == 0;
+            EXPECT_EQ(created, made ? c.mfn : 0);
+            EXPECT_EQ(nextMfn(), before + (made ? 1 : 0));
+            ASSERT_EQ(rows.size(), 1u) << "the semesters' records are not the \"-\" ones";
+            EXPECT_EQ(rows[0].Mfn, c.mfn);
+            EXPECT_EQ(rows[0].Cells.back(), c.number);
+        }
+    }
+    TStringList record;
+    RequestReadRecord("VUZ", cases[2].mfn, false, record);
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 68, 1), ""), "^AНОВ^OД/О");
 }
 
 // The numbers are typed as a user types them: into the last column only,
