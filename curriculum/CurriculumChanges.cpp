@@ -314,8 +314,12 @@ std::vector<int> AddSemesterRecords(const TChangeContext &ctx, const std::string
         if (semester.empty())
             continue;
         // Both checks decide the write: one that could not run skips the semester.
+        // The semester "-" has no key of its own: the faculty and form's key
+        // reaches every semester's records, and those without a semester are its.
         const TSearchHits key =
-            CountCurriculum(ctx.Db, QueryOfTerms({{"!", faculty + form + "-S" + semester}}));
+            semester == "-"
+                ? SearchSemesterless(ctx.Db, QueryOfTerms({{"!", faculty + form}}), "")
+                : CountCurriculum(ctx.Db, QueryOfTerms({{"!", faculty + form + "-S" + semester}}));
         if (key.Failed) {
             refuse(SearchFailureText(key));
             continue;

@@ -141,6 +141,19 @@ TEST_F(CurriculumChanges, SemestersAndTheirSpecialities) {
     // An existing semester is refused and skipped.
     EXPECT_EQ(AddSemesterRecords(change_, "Д/О", "ФИТ", "", "9/11").size(), 1u);
     EXPECT_EQ(msgbox::shown().back().text, "Запись VUZ для факультета-ФО-семестра уже существует!");
+    // So is the semester "-" once the faculty has a record without a semester.
+    const auto nextMfn = [] {
+        TStringList answer;
+        RequestMaxMfn("VUZ", answer);
+        return answer.IsEmpty() ? 0 : StrToIntOrZero(answer[0]);
+    };
+    const int before = nextMfn();
+    const std::vector<int> twelve = AddSemesterRecords(change_, "Д/О", "ФИТ", "", "12/-");
+    ASSERT_EQ(twelve.size(), 1u);
+    EXPECT_EQ(field(twelve[0], 68), "^AФИТ^OД/О^F12");
+    EXPECT_EQ(nextMfn(), before + 1) << "no second record without a semester";
+    ASSERT_EQ(msgbox::shown().size(), 2);
+    EXPECT_EQ(msgbox::shown().back().text, "Запись VUZ для факультета-ФО-семестра уже существует!");
 
     // The first speciality fills in the semester's record, a second makes its own.
     TNewContingent c;
@@ -162,9 +175,9 @@ TEST_F(CurriculumChanges, SemestersAndTheirSpecialities) {
 
     const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
     const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties[0].Fak);
-    ASSERT_EQ(semesters.size(), 12u);
+    ASSERT_EQ(semesters.size(), 13u);
     EXPECT_EQ(semesters[0].Label, "-");
-    EXPECT_EQ(semesters.back().Label, "11");
+    EXPECT_EQ(semesters.back().Label, "12");
     const auto specialities = LoadSpecialityNodes(ctx_, semesters[9].Sem);
     EXPECT_EQ(labels(specialities), (std::vector<std::string>{"09.03.01 - Б", "09.03.99 - Б"}));
 }
