@@ -222,44 +222,33 @@ bool AddContingentRecord(const TChangeContext &ctx, const TNewContingent &c,
     // The semester "-" has no search term: of its hits only the records
     // without a semester are its own, the others belong to the semesters.
     const bool semesterless = semester.empty() || semester == "-";
-    const auto own = [&](const std::string &format) {
-        if (!semesterless)
-            return format;
-        return "if a(v68^F) then '#'" + (format.empty() ? "" : "," + format) + " fi";
-    };
     // Both searches decide what is written: one that could not run stops the call.
     const TSearchHits existing = semesterless
-                                     ? SearchCurriculum(ctx.Db, QueryOfTerms(terms), 0, 1, own(""))
+                                     ? SearchSemesterless(ctx.Db, QueryOfTerms(terms), "")
                                      : CountCurriculum(ctx.Db, QueryOfTerms(terms));
     if (existing.Failed) {
         refuse(SearchFailureText(existing));
         return false;
     }
-    bool exists = existing.Found;
-    if (semesterless) {
-        exists = false;
-        for (const auto &hit : existing.Hits)
-            exists = exists || hit.text == "#";
-    }
-    if (exists &&
+    if (existing.Found &&
         msgbox::question(MessageCaption(138),
                          "Запись VUZ для факультета-ФО-семестра-специальности уже существует!. "
                          "Продолжить?") != msgbox::Yes)
         return false;
     const std::string field = ContingentField(c);
+    const std::string format = "v68^C,v68^N,v68^V";
     const TSearchHits hits =
-        SearchCurriculum(ctx.Db, QueryOfTerms(semesterTerms), 0, 1, own("v68^C,v68^N,v68^V"));
+        semesterless ? SearchSemesterless(ctx.Db, QueryOfTerms(semesterTerms), format)
+                     : SearchCurriculum(ctx.Db, QueryOfTerms(semesterTerms), 0, 1, format);
     if (hits.Failed) {
         refuse(SearchFailureText(hits));
         return false;
     }
-    // The first hit, or for "-" the first record without a semester.
-    int first = 0;
-    while (semesterless && first < hits.Hits.Count() && hits.Hits[first].rfind('#', 0) != 0)
-        ++first;
-    const std::string empty = semesterless ? "#" : "";
+    // The first hit (for "-" the first record without a semester) takes the
+    // new speciality when it has none yet.
+    const int first = 0;
     bool written = false;
-    if (hits.Found && first < hits.Hits.Count() && hits.Hits[first] == empty) {
+    if (hits.Found && first < hits.Hits.Count() && hits.Hits[first].empty()) {
         // The semester's record without a speciality gets this one.
         const int mfn = hits.Hits.Objects(first);
         TStringList record;
