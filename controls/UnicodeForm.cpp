@@ -209,24 +209,41 @@ void TUnicodeForm::showZoom(int column, int row) {
 }
 
 bool TUnicodeForm::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == UnicodeStringGrid->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove) {
-            const auto *e = static_cast<QMouseEvent *>(event);
-            if (event->type() == QEvent::MouseMove && !(e->buttons() & Qt::LeftButton))
-                return false;
+    if (watched != UnicodeStringGrid->viewport())
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        const auto *e = static_cast<QMouseEvent *>(event);
+        const bool left = event->type() == QEvent::MouseMove ? bool(e->buttons() & Qt::LeftButton)
+                                                             : e->button() == Qt::LeftButton;
+        if (event->type() == QEvent::MouseMove && !left)
+            return false;
+        // Only the left button moves the current cell, the one that "+" and
+        // a double click add; another button's press zooms the current cell
+        // where it stands and is kept from the grid, which would move it.
+        if (left) {
             int c = -1, r = -1;
             UnicodeStringGrid->MouseToCell(int(e->position().x()), int(e->position().y()), c, r);
-            if (c >= 0 && r >= 0) {
-                UnicodeStringGrid->FocusCell(c, r);
-                showZoom(c, r);
-                UnicodeStringGrid->viewport()->setCursor(Qt::BlankCursor);
-            }
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            ZoomPanel->hide();
-            UnicodeStringGrid->viewport()->unsetCursor();
+            if (c < 0 || r < 0)
+                return false;
+            UnicodeStringGrid->FocusCell(c, r);
         }
+        const int c = UnicodeStringGrid->Col(), r = UnicodeStringGrid->Row();
+        if (c >= 0 && r >= 0) {
+            showZoom(c, r);
+            UnicodeStringGrid->viewport()->setCursor(Qt::BlankCursor);
+        }
+        return !left;
     }
-    return QDialog::eventFilter(watched, event);
+    case QEvent::MouseButtonRelease:
+        ZoomPanel->hide();
+        UnicodeStringGrid->viewport()->unsetCursor();
+        return static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton;
+    default:
+        return false;
+    }
 }
 
 void TUnicodeForm::OKBitBtnClick() {

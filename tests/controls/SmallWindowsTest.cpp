@@ -254,6 +254,39 @@ TEST_F(UnicodeFormTest, OnlyTheLeftDoubleClickAddsTheCharacter) {
     form.reject();
 }
 
+// A right or middle press on the grid zooms the current cell and leaves it
+// current, even when held and moved over other cells: "+" then adds the
+// character chosen before, not the one pressed.
+TEST_F(UnicodeFormTest, OnlyTheLeftPressMovesTheCurrentCell) {
+    TUnicodeForm form;
+    auto *grid = form.findChild<TMyAdvStringGrid *>("UnicodeStringGrid");
+    auto *buffer = form.findChild<QLineEdit *>("BufEdit");
+    auto *plus = form.findChild<QToolButton *>("SpeedButton1");
+    auto *zoom = form.findChild<QWidget *>("ZoomPanel");
+    auto *label = form.findChild<QLabel *>("ZoomLabel");
+    ASSERT_TRUE(grid && buffer && plus && zoom && label);
+    form.show();
+    grid->FocusCell(1, 5);                                // "Б", code 193
+    const QPoint pressed = grid->CellRect(0, 5).center(); // "А"
+    const QPoint movedTo = grid->CellRect(2, 5).center(); // "В"
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        buffer->clear();
+        QTest::mousePress(grid->viewport(), button, {}, pressed);
+        EXPECT_TRUE(zoom->isVisible()) << button;
+        EXPECT_TRUE(label->text().contains("Б")) << button;
+        EXPECT_TRUE(label->text().contains("193")) << button;
+        QTest::mouseMove(grid->viewport(), movedTo);
+        QTest::mouseRelease(grid->viewport(), button, {}, movedTo);
+        EXPECT_FALSE(zoom->isVisible()) << button;
+        EXPECT_NE(grid->viewport()->cursor().shape(), Qt::BlankCursor) << button;
+        EXPECT_EQ(grid->Col(), 1) << button;
+        EXPECT_EQ(grid->Row(), 5) << button;
+        plus->click();
+        EXPECT_EQ(buffer->text(), "Б") << button;
+    }
+    form.reject();
+}
+
 // A letter typed in the character table looks no cell up: "+" adds the
 // character chosen, not the next one of its column that the letter begins.
 TEST_F(UnicodeFormTest, ATypedLetterMovesNoCellAndPlusAddsTheChosenCharacter) {
