@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -104,6 +105,12 @@ TFormShowTab::TFormShowTab(TBooksState &state, QWidget *parent) : QDialog(parent
     ComboBoxTab->setMinimumContentsLength(24);
     BitBtnCansel = new QPushButton(QStringLiteral("@90"), Panel2);
     BitBtnCansel->setObjectName("BitBtnCansel");
+    // Neither button is the window's default: Enter in the title or in the
+    // grid saves nothing. A focused button still takes Enter.
+    for (QPushButton *button : {BitBtnSave, BitBtnCansel}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     auto *bottom = new QHBoxLayout(Panel2);
     bottom->setContentsMargins(4, 2, 4, 2);
     bottom->addWidget(BitBtnSave);
@@ -165,6 +172,16 @@ bool TFormShowTab::TableView() const {
 void TFormShowTab::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     Panel1Resize();
+}
+
+void TFormShowTab::keyPressEvent(QKeyEvent *event) {
+    // The window has no Cancel button: Esc closes nothing. The close button
+    // and the window's close box still close it.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFormShowTab::resizeEvent(QResizeEvent *event) {

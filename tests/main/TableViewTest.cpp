@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -448,6 +449,36 @@ TEST_F(TableViewWindow, AWholeLinkTableKeepsItsTitleRow) {
     ASSERT_GT(lines.size(), 2);
     EXPECT_EQ(lines[1], u'\t' + kTwoLinkColumnTitles.join(u'\t') + u'\t');
     view.close();
+}
+
+// Neither button is the window's default or Cancel button: Enter in the
+// title or in the grid saves nothing and Esc leaves the window open. The
+// user saves and closes with the buttons.
+TEST(TableViewKeys, EnterAndEscapeNeitherSaveNorClose) {
+    TBooksState state;
+    TFormShowTab form(state);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const struct {
+        QWidget *widget;
+        Qt::Key key;
+    } cases[] = {
+        {form.EditTitle, Qt::Key_Return},   {form.EditTitle, Qt::Key_Enter},
+        {form.StringGrid1, Qt::Key_Return}, {form.StringGrid1, Qt::Key_Escape},
+        {form.EditTitle, Qt::Key_Escape},
+    };
+    for (const auto &c : cases) {
+        FileDialog::resetForTest();
+        c.widget->setFocus();
+        QTest::keyClick(c.widget, c.key);
+        const std::string what = c.widget->objectName().toStdString() + " " +
+                                 QKeySequence(c.key).toString().toStdString();
+        EXPECT_TRUE(FileDialog::shown().isEmpty()) << what;
+        EXPECT_TRUE(form.isVisible()) << what;
+        form.show();
+    }
+    form.BitBtnCansel->click();
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST(TableViewHint, WholeTextOfAClippedCellOnly) {
