@@ -580,7 +580,6 @@ private:
     // values' one section.
     void layoutProvisionHeader();
     void updateCurrentValuesPaging();
-    void pageCurrentValues(bool next);
     TKKOLinkWidgets *kkoView_ = nullptr;
     QPointer<TForm4> ownForm4_;
     QPointer<TFormFilial> ownFormFilial_;

@@ -114,13 +114,14 @@ void TFormBooks::createLinkPaging() {
     });
 }
 
-// The provision table and the current values page with their own commands;
-// a special table holds its whole result (a table built whole, the similar
-// documents) and moves in its grid alone: paging it with the link query
-// would write other rows over it.
+// A computed provision table and a special table (a table built whole, the
+// similar documents) hold their whole result and move in their grid alone:
+// paging them with the link query would write other rows over them. The
+// current values are a paged table of the link query (read with the view's
+// row format) and page as the link table does.
 bool TFormBooks::linkViewsOwnPaging() const {
     return (ToolButtonKum->isVisible() && ToolButtonKum->isChecked()) ||
-           ToolButton693->isChecked() || state_.Link.ProvisionTable || state_.Link.SpecialTable;
+           state_.Link.ProvisionTable || state_.Link.SpecialTable;
 }
 
 void TFormBooks::LinkTabNextButtonClick() {

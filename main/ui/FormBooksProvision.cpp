@@ -18,6 +18,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/WindowHelpers.h"
 #include "main/LinkFillers.h"
+#include "main/LinkPaging.h"
 #include "main/LinkRefill.h"
 #include "main/RecordMarks.h"
 #include "main/Startup.h"
@@ -136,11 +137,6 @@ void TFormBooks::createProvisionCommands() {
     });
     connect(ToolButtonSetPrive, &QToolButton::clicked, this, &TFormBooks::ToolButtonSetPriveClick);
     connect(MenuServSetPriv, &QAction::triggered, this, &TFormBooks::ToolButtonSetPriveClick);
-    // Paging of the current-values table.
-    connect(LinkTabNextButton, &QAbstractButton::clicked, this,
-            [this] { pageCurrentValues(true); });
-    connect(LinkTabPrevButton, &QAbstractButton::clicked, this,
-            [this] { pageCurrentValues(false); });
 }
 
 TForm4 &TFormBooks::LiteratureDialog() {
@@ -520,27 +516,13 @@ void TFormBooks::ToolButton693Click() {
     provisionGridColour(StrgTabLink, kProvisionTableColour);
 }
 
+// The current values' first page: row 1 selected, the step buttons as the
+// link table's keys and buttons judge them on their later pages.
 void TFormBooks::updateCurrentValuesPaging() {
-    const int last = StrgTabLink->RowCount() - 1;
     StrgTabLink->FocusCell(1, 1);
-    LinkTabNextButton->setEnabled(last >= 1 && StrgTabLink->Objects(1, last) > 0 &&
-                                  StrgTabLink->Objects(1, last) <
-                                      state_.Pane(kLinkPane).TableRows.Count() - 1);
-    LinkTabPrevButton->setEnabled(StrgTabLink->Objects(1, 1) >= 1);
-}
-
-void TFormBooks::pageCurrentValues(bool next) {
-    if (!ToolButton693->isChecked() || provisionRequestRunning())
-        return;
-    const int page = std::max(1, StrgTabLink->RowCount() - 1);
-    const int first = StrgTabLink->Objects(1, 1);
-    const int start = next ? first + page : std::max(0, first - page);
-    const int pane = state_.CurrentPane;
-    state_.CurrentPane = kLinkPane;
-    TGridAdapter grid(StrgTabLink);
-    FillLinkTablePage(state_, grid, start, state_.Link.Query, {}, state_.Views.LinkRowFormat);
-    state_.CurrentPane = pane;
-    updateCurrentValuesPaging();
+    const TLinkTablePaging paging = LinkTablePaging(TGridAdapter(StrgTabLink));
+    LinkTabNextButton->setEnabled(paging.Next);
+    LinkTabPrevButton->setEnabled(paging.Previous);
 }
 
 void TFormBooks::ToolButtonFilialClick() {

@@ -15,6 +15,7 @@
 #include "controls/HintComboBox.h"
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
+#include "controls/WindowHelpers.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/PaneGridDelegate.h"
 #include "main/ui/SetPrivateForm.h"
@@ -363,6 +364,9 @@ TEST_F(ProvisionWindow, TheTwoCheckButtonsExcludeEachOther) {
     EXPECT_FALSE(form_->ToolButton693->isChecked());
 }
 
+// The current values page as the link table does: a step button moves one
+// row, Down or Page Down on the last row read on, Up or Page Up on row 1 read
+// back; every page shows the stored values by the view's worksheet.
 TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
     startWithTestFaculty();
     for (int i = 1; i <= 30; ++i)
@@ -382,21 +386,55 @@ TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
     EXPECT_EQ(form_->HeaderKKO->model()->headerData(2, Qt::Horizontal).toString(),
               QStringLiteral("Осенний семестр - текущие значения"));
     const int page = grid->RowCount() - 1;
-    ASSERT_LT(page, 30);
+    // The pages the roads below reach lie within the 30 records.
+    ASSERT_GT(page, 2);
+    ASSERT_LE(3 * page, 30);
+    EXPECT_FALSE(form_->LinkScrollBar->isVisible());
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-693.png"))));
     ASSERT_TRUE(form_->LinkTabNextButton->isEnabled());
     EXPECT_FALSE(form_->LinkTabPrevButton->isEnabled());
 
-    form_->LinkTabNextButton->click();
-    EXPECT_EQ(grid->Objects(1, 1), page);
-    EXPECT_EQ(grid->Cells(2, 1), QString::number(page + 1));
-    EXPECT_TRUE(form_->LinkTabPrevButton->isEnabled());
-    while (form_->LinkTabNextButton->isEnabled())
-        form_->LinkTabNextButton->click();
-    EXPECT_EQ(grid->Cells(2, 1), QString::number(grid->Objects(1, 1) + 1));
-    form_->LinkTabPrevButton->click();
-    form_->LinkTabPrevButton->click();
-    form_->LinkTabPrevButton->click();
+    const auto click = [this](QAbstractButton *button) {
+        button->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] { return !IsRequestInProgressMy() && !form_->NextButtonTimer->isActive(); },
+            5000));
+    };
+    const auto key = [grid](Qt::Key code, bool lastRow) {
+        grid->setFocus();
+        grid->FocusCell(1, lastRow ? grid->RowCount() - 1 : 1);
+        QTest::keyClick(grid, code);
+    };
+    // The roads in turn, each from where the one before left the table: the
+    // hit index of row 1 each one reaches.
+    const struct {
+        const char *road;
+        std::function<void()> press;
+        int first;
+    } roads[] = {
+        {"Next", [&] { click(form_->LinkTabNextButton); }, 1},
+        {"Down on the last row", [&] { key(Qt::Key_Down, true); }, 2},
+        {"Page Down on the last row", [&] { key(Qt::Key_PageDown, true); }, page + 1},
+        {"Page Down again", [&] { key(Qt::Key_PageDown, true); }, 2 * page},
+        {"Previous", [&] { click(form_->LinkTabPrevButton); }, 2 * page - 1},
+        {"Up on row 1", [&] { key(Qt::Key_Up, false); }, 2 * page - 2},
+        {"Page Up on row 1", [&] { key(Qt::Key_PageUp, false); }, page - 2},
+        {"Up on a row below row 1", [&] {
+             grid->setFocus();
+             grid->FocusCell(1, 3);
+             QTest::keyClick(grid, Qt::Key_Up);
+         }, page - 2},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        r.press();
+        EXPECT_EQ(grid->Objects(1, 1), r.first);
+        EXPECT_EQ(grid->Cells(2, 1), QString::number(r.first + 1));
+        EXPECT_TRUE(form_->LinkTabPrevButton->isEnabled());
+        EXPECT_TRUE(form_->LinkTabNextButton->isEnabled());
+    }
+    while (form_->LinkTabPrevButton->isEnabled())
+        click(form_->LinkTabPrevButton);
     EXPECT_EQ(grid->Objects(1, 1), 0);
     EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("1"));
 
