@@ -137,6 +137,32 @@ std::vector<std::string> HeadingTexts(const std::string &format, const TStringLi
     return texts;
 }
 
+std::string HeadingAsTerm(const TStringList &record, int tag, int occurrence) {
+    std::string text = UpperCaseUtf8(occurrenceText(record, tag, occurrence));
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+std::vector<std::string> ShownHeadingTexts(const std::string &displayFormat,
+                                           const TStringList &record, const std::string &database,
+                                           int tag) {
+    if (!displayFormat.empty())
+        return HeadingTexts(displayFormat, record, database, tag);
+    const int count = tag == 210 ? 1 : CountFieldOccurrences(record, tag);
+    std::vector<std::string> texts;
+    for (int j = 1; j <= count; ++j)
+        texts.push_back(HeadingAsTerm(record, tag, j));
+    return texts;
+}
+
+std::string ShownHeading(const std::string &displayFormat, const TStringList &record,
+                         const std::string &database, int tag, int occurrence) {
+    if (displayFormat.empty())
+        return HeadingAsTerm(record, tag, occurrence);
+    return ApplyHeadingFormat(displayFormat, record, database, tag, occurrence);
+}
+
 std::vector<TAuthorityRow> AuthorityFragmentRows(const TStringList &record, int mfn,
                                                  const std::string &database,
                                                  const TAuthorityFormats &formats) {
@@ -172,7 +198,7 @@ std::vector<TAthrFullItem> AthrFullItems(const TStringList &record, const std::s
             continue;
         items.push_back({{}, message, 0, tag});
         int occurrence = 0;
-        for (std::string &text : HeadingTexts(displayFormat, record, database, tag))
+        for (std::string &text : ShownHeadingTexts(displayFormat, record, database, tag))
             items.push_back({std::move(text), 0, ++occurrence, tag});
     }
     return items;

@@ -38,6 +38,20 @@ void AuthorityRecordFromHit(const std::string &hitText, TStringList &record);
 std::string ApplyHeadingFormat(const std::string &format, const TStringList &record,
                                const std::string &database, int tag, int occurrence);
 
+// A heading without a display format, as the dictionary's term for the whole
+// field shows it: the field occurrence in upper case without trailing blanks.
+// The dictionary rows show their terms then, and a heading shown elsewhere
+// reads, is chosen and is marked the same.
+std::string HeadingAsTerm(const TStringList &record, int tag, int occurrence);
+// The texts of a group of headings as the rows show them: by the display
+// format (as HeadingTexts), or each as its term without one.
+std::vector<std::string> ShownHeadingTexts(const std::string &displayFormat,
+                                           const TStringList &record, const std::string &database,
+                                           int tag);
+// One heading as a row shows it: by the display format or as its term.
+std::string ShownHeading(const std::string &displayFormat, const TStringList &record,
+                         const std::string &database, int tag, int occurrence);
+
 // The texts of a group of headings by a format run once over the record: for
 // 210 the main heading alone (the output's first line, all of it without
 // lines), for another tag one text per occurrence of the field, line n of the
@@ -76,7 +90,8 @@ struct TAthrFullItem {
 };
 // The main heading under message 801, then the see references (802), the
 // see-also headings (803) and the linked headings (803 for a heading type
-// that begins with "4", else 804), each group only when its field exists.
+// that begins with "4", else 804), each group only when its field exists;
+// each heading's text as the rows show it (ShownHeadingTexts).
 std::vector<TAthrFullItem> AthrFullItems(const TStringList &record, const std::string &database,
                                          const std::string &displayFormat,
                                          const std::string &headingType);

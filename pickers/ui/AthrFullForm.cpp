@@ -43,6 +43,10 @@ int TAthrFullForm::rowTag(int row) const {
 }
 
 std::string TAthrFullForm::headingBy(const std::string &format, int row) {
+    // Without the format a heading's value and key are the text its row
+    // shows, as in the picker's grids.
+    if (format.empty())
+        return ItemText(row).toStdString();
     if (!haveRecord())
         return {};
     return ApplyHeadingFormat(format, record_, picker_->DbName, rowTag(row), occurrences_[row]);
@@ -138,9 +142,9 @@ void TAthrFullForm::RelBitBtnClick() {
         mfn = static_cast<int>(GetHashPartInt(postings[line], 0));
         if (!readRecord(picker_->DbName, mfn, target))
             return;
-        text = ApplyHeadingFormat(picker_->DisplayFormat, target, picker_->DbName,
-                                  static_cast<int>(GetHashPartInt(postings[line], 1)),
-                                  std::max(1, GetHashPartIntMy(postings[line], 2)));
+        text = ShownHeading(picker_->DisplayFormat, target, picker_->DbName,
+                            static_cast<int>(GetHashPartInt(postings[line], 1)),
+                            std::max(1, GetHashPartIntMy(postings[line], 2)));
     }
     if (mfn <= 0 || text != ItemText(row).toStdString()) {
         msgbox::warning(MessageTable().Message(140), MessageTable().Message(153));

@@ -46,7 +46,8 @@ private:
     // read; false when it cannot be.
     bool haveRecord();
     int rowTag(int row) const;
-    // The heading's text by a format, or the field itself with "*".
+    // The heading's text by a format, the field itself with "*", or the text
+    // the row shows with no format.
     std::string headingBy(const std::string &format, int row);
 
     TAthrForm *picker_;

@@ -3,6 +3,7 @@
 #include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "pickers/ui/AthrForm.h"
+#include "pickers/ui/AthrFullForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "server/Commands.h"
 #include "tests/pickers/PickerFixture.h"
@@ -17,6 +18,7 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -179,19 +181,101 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
               std::vector<std::string>{"^aБахвалов, Николай Сергеевич^aЖидков, Николай Петрович"});
 }
 
-// Without a format part the rows show the terms without their prefix; that
-// text is then each row's key, so that the page scrolls through the whole
-// dictionary and back, and a chosen heading's value.
+// Without a format part the dictionary rows show the terms without their
+// prefix; that text is then each row's key, so that the page scrolls through
+// the whole dictionary and back, and a chosen heading's value. The full view
+// shows a heading as its term does (the field in upper case), so that a
+// heading chosen there has that text and value and is marked on the
+// dictionary page.
 TEST_F(AuthorityPicker, WithoutFormatsARowsTermIsItsKeyAndValue) {
     call_.InputParam = "ATHRA,A=,0,";
     QStringList expected;
     for (const QString &heading : kDictionary)
         expected << heading.toUpper();
+    const QString see = QStringLiteral("ПУШКИН, А. С.");
+    TAthrFullForm *view = form_->AthrFullForm;
+    const auto rowsOf = [](TMyAdvStringGrid *grid, int count) {
+        QStringList texts;
+        for (int r = 1; r <= count && r < grid->RowCount(); ++r)
+            texts << grid->Cells(2, r);
+        return texts;
+    };
+    const auto toDictionary = [&](const QString &key) {
+        form_->AthrTabbedNotebook->setCurrentIndex(1);
+        form_->PutKey(key);
+        form_->KeyEditTimerTimer();
+    };
+    // Each place shows the record of "Пушкин, Александр Сергеевич" with its
+    // see reference "Pushkin, Aleksandr", then chooses the see reference
+    // "Пушкин, А. С.".
+    struct Case {
+        const char *name;
+        std::function<QStringList()> showAndChoose;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"dictionary page",
+         [&] {
+             toDictionary(QStringLiteral("Пушкин"));
+             form_->ToggleRow(dict(), rowOf(dict(), "ПУШКИН, А. С."));
+             return rowsOf(dict(), 2);
+         },
+         {see, "ПУШКИН, АЛЕКСАНДР СЕРГЕЕВИЧ"}},
+        {"full view",
+         [&] {
+             toDictionary(QStringLiteral("Пушкин, А."));
+             dict()->FocusCell(2, 1);
+             QStringList items;
+             DriveModal(
+                 view, [&] { return view->FullCheckListBox->count() > 0; },
+                 [&] {
+                     for (int i = 0; i < view->FullCheckListBox->count(); ++i)
+                         if (!view->IsHeadingLine(i))
+                             items << view->ItemText(i);
+                     // Opened from the see reference's row, which is selected.
+                     const int row = view->FullCheckListBox->currentRow();
+                     EXPECT_EQ(view->ItemText(row).toStdString(), see.toStdString());
+                     view->FullCheckListBox->item(row)->setCheckState(Qt::Checked);
+                     // The linked heading's own record is found by its text.
+                     view->FullCheckListBox->setCurrentRow(view->FullCheckListBox->count() - 1);
+                     view->RelBitBtn->click();
+                     EXPECT_EQ(view->RecordMfn, 5);
+                     view->FullCheckListBox->setCurrentRow(1);
+                     view->DicBitBtn->click();
+                 });
+             form_->CompleteBitBtnClick();
+             EXPECT_EQ(view->result(), 1);
+             // The dictionary button puts the heading's key into the key edit.
+             EXPECT_EQ(form_->KeyEdit->text().toStdString(), "БЕЛКИН, ИВАН ПЕТРОВИЧ");
+             return items;
+         },
+         {"ПУШКИН, АЛЕКСАНДР СЕРГЕЕВИЧ", "PUSHKIN, ALEKSANDR", see, "БЕЛКИН, ИВАН ПЕТРОВИЧ"}},
+    };
     QStringList seen;
     QString chosen;
     DriveModal(
         form_.get(), [&] { return dictionaryShown(); },
         [&] {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(c.name);
+                form_->SelectedTexts.Clear();
+                form_->SelectedValues.Clear();
+                EXPECT_EQ(c.showAndChoose().join(u'|').toStdString(),
+                          c.rows.join(u'|').toStdString());
+                EXPECT_EQ(form_->SelectedTexts.Count() ? form_->SelectedTexts[0] : "",
+                          see.toStdString());
+                EXPECT_EQ(form_->SelectedValues.Count() ? form_->SelectedValues[0] : "",
+                          see.toStdString());
+                toDictionary(QStringLiteral("Пушкин"));
+                const int row = rowOf(dict(), "ПУШКИН, А. С.");
+                ASSERT_GT(row, 0);
+                EXPECT_EQ(dict()->Cells(0, row).toStdString(), "1");
+            }
+            form_->SelectedTexts.Clear();
+            form_->SelectedValues.Clear();
+            form_->ClearKeyEditQuietly();
+            form_->KeyEditTimerTimer();
+
             const int last = dict()->RowCount() - 1;
             for (int r = 1; r <= last; ++r)
                 seen << dict()->Cells(2, r);
