@@ -166,15 +166,23 @@ std::string ShownHeading(const std::string &displayFormat, const TStringList &re
 std::vector<TAuthorityRow> AuthorityFragmentRows(const TStringList &record, int mfn,
                                                  const std::string &database,
                                                  const TAuthorityFormats &formats) {
+    // Without a key format a row's key is the text it shows, as on the
+    // dictionary page.
+    const auto keysOf = [&](int tag, const std::vector<std::string> &texts) {
+        return formats.Key.empty() ? texts : HeadingTexts(formats.Key, record, database, tag);
+    };
     std::vector<TAuthorityRow> rows;
     TAuthorityRow main;
-    main.Key = UpperCaseUtf8(HeadingTexts(formats.Key, record, database, 210).front());
-    main.Text = HeadingTexts(formats.Display, record, database, 210).front();
+    const std::vector<std::string> mainText =
+        ShownHeadingTexts(formats.Display, record, database, 210);
+    main.Key = UpperCaseUtf8(keysOf(210, mainText).front());
+    main.Text = mainText.front();
     main.Mfn = mfn;
     main.Status = HeadingStatus(record, 210);
     rows.push_back(main);
-    const std::vector<std::string> keys = HeadingTexts(formats.Key, record, database, 410);
-    const std::vector<std::string> texts = HeadingTexts(formats.Display, record, database, 410);
+    const std::vector<std::string> texts =
+        ShownHeadingTexts(formats.Display, record, database, 410);
+    const std::vector<std::string> keys = keysOf(410, texts);
     for (std::size_t j = 0; j < keys.size(); ++j) {
         TAuthorityRow row;
         row.Key = UpperCaseUtf8(keys[j]);

@@ -74,7 +74,9 @@ struct TAuthorityRow {
     std::string Status;
     int Occurrence = 1;
 };
-// The main heading and every see reference of a hit, in that order.
+// The main heading and every see reference of a hit, in that order; texts as
+// the rows show them (ShownHeadingTexts), keys by the key format or, without
+// one, the texts.
 std::vector<TAuthorityRow> AuthorityFragmentRows(const TStringList &record, int mfn,
                                                  const std::string &database,
                                                  const TAuthorityFormats &formats);

@@ -183,10 +183,10 @@ TEST_F(AuthorityPicker, DictionaryPageScrollsAndChoosesHeadings) {
 
 // Without a format part the dictionary rows show the terms without their
 // prefix; that text is then each row's key, so that the page scrolls through
-// the whole dictionary and back, and a chosen heading's value. The full view
-// shows a heading as its term does (the field in upper case), so that a
-// heading chosen there has that text and value and is marked on the
-// dictionary page.
+// the whole dictionary and back, and a chosen heading's value. The fragment
+// page and the full view show a heading as its term does (the field in upper
+// case), so that a heading chosen anywhere has that text and value and is
+// marked on the dictionary page.
 TEST_F(AuthorityPicker, WithoutFormatsARowsTermIsItsKeyAndValue) {
     call_.InputParam = "ATHRA,A=,0,";
     QStringList expected;
@@ -221,6 +221,15 @@ TEST_F(AuthorityPicker, WithoutFormatsARowsTermIsItsKeyAndValue) {
              return rowsOf(dict(), 2);
          },
          {see, "ПУШКИН, АЛЕКСАНДР СЕРГЕЕВИЧ"}},
+        {"fragment page",
+         [&] {
+             form_->AthrTabbedNotebook->setCurrentIndex(0);
+             form_->FragComboBox->setEditText(QStringLiteral("пушкин"));
+             form_->FragBitBtnClick();
+             form_->ToggleRow(frag(), rowOf(frag(), "ПУШКИН, А. С."));
+             return rowsOf(frag(), 3);
+         },
+         {"PUSHKIN, ALEKSANDR", see, "ПУШКИН, АЛЕКСАНДР СЕРГЕЕВИЧ"}},
         {"full view",
          [&] {
              toDictionary(QStringLiteral("Пушкин, А."));
