@@ -241,6 +241,10 @@ void TFormReport::createGridColumn() {
     connect(WSSStringGrid, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { WSSStringGridSelectCell(row); });
     WSSStringGrid->installEventFilter(this);
+    // Only a left click chooses a parameter row: another button would move
+    // the value editor and the help text, and on a radio-choice row whose
+    // value is none of its codes write the first code into the cell.
+    new TLeftButtonSelectsFilter(WSSStringGrid);
     // A parameter or value that its cell cuts, and a help text longer than
     // the memo's width, show whole as the hint.
     new TMouseMoveFilter(WSSStringGrid->viewport(),

@@ -278,6 +278,48 @@ TEST_F(ReportWindowTest, OnlyTheLeftButtonChoosesAReport) {
     EXPECT_EQ(form_->State().CurrentPaneRecord().DbName, "VUZ");
 }
 
+// Likewise only a left click chooses a parameter row: a right or middle
+// click, single or double, on another row's value leaves the value editor and
+// the help text on the current row, and a radio-choice row whose value is
+// none of its codes keeps that value.
+TEST_F(ReportWindowTest, OnlyTheLeftButtonChoosesAParameterRow) {
+    data_.setIni("Display", "GRWssList1", "KG_TEST");
+    data_.writeFile("databases/KVCAT/KG_TEST.wss", worksheet(kTestRows));
+    data_.writeFile("databases/KVCAT/vid.mnu", QStringLiteral("У\nУчебник\nП\nПособие\n*****\n"));
+    startReports();
+    ASSERT_TRUE(report_);
+    selectNode(1);
+    setValue("A", QStringLiteral("ЭФ"));
+    const int current = rowOf("A");
+    const int radio = rowOf("R");
+    TMyAdvStringGrid *grid = report_->WSSStringGrid;
+    const QModelIndex cell = grid->model()->index(radio, 1);
+    grid->scrollTo(cell);
+    const QPoint at = grid->visualRect(cell).center();
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        for (const bool twice : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (button == Qt::RightButton ? "right" : "middle")
+                                            << (twice ? " double" : " single"));
+            if (twice)
+                DoubleClickAt(grid->viewport(), at, button);
+            else
+                QTest::mouseClick(grid->viewport(), button, {}, at);
+            EXPECT_EQ(grid->Row(), current);
+            EXPECT_TRUE(report_->WSSVarEdit->isVisible());
+            EXPECT_EQ(report_->WSSVarEdit->text(), QStringLiteral("ЭФ"));
+            EXPECT_FALSE(report_->WSSVarPanel->isVisible());
+            EXPECT_EQ(report_->MemoHelp->toPlainText(), QStringLiteral("Факультет дисциплин"));
+            EXPECT_EQ(grid->Cells(1, radio), QString());
+        }
+    }
+    // The left button chooses it, and the empty value becomes the first code.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(grid->Row(), radio);
+    EXPECT_TRUE(report_->WSSVarPanel->isVisible());
+    EXPECT_EQ(grid->Cells(1, radio), QStringLiteral("У"));
+    EXPECT_EQ(grid->Cells(1, current), QStringLiteral("ЭФ"));
+}
+
 TEST_F(ReportWindowTest, ServerTableSavedAsRtf) {
     startReports();
     ASSERT_TRUE(report_);
