@@ -17,6 +17,7 @@
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/Screenshots.h"
@@ -950,6 +951,32 @@ TEST_F(ValueChoiceTest, RubricatorPageOpensLevelsJumpsAndShowsSeeAlso) {
     EXPECT_GE(afterDown, firstShown);
     EXPECT_LT(afterUp, afterDown);
     EXPECT_LE(afterUp, lastShown);
+}
+
+// A rubric code typed while another window's request runs jumps nowhere: the
+// list keeps its rubrics closed with their sub-rubrics (a search refused then
+// would make a rubric look like one without any), the current row stays and
+// the edit keeps the code. The code typed again once the request has ended
+// opens the rubrics on the way to it.
+TEST_F(ValueChoiceTest, ARubricCodeTypedWhileAnotherRequestRunsJumpsNowhere) {
+    open(3, "");
+    QListWidget *list = form_->RubListBox;
+    const auto text = [list](int i) { return list->item(i)->text().toStdString(); };
+    const auto object = [list](int i) { return list->item(i)->data(Qt::UserRole).toLongLong(); };
+    ASSERT_EQ(list->count(), 3);
+    ASSERT_EQ(text(1).substr(0, 2), "02");
+    ASSERT_EQ(object(1) % 10, 1); // closed, with sub-rubrics
+    list->setCurrentRow(0);
+    ExpectCommandIgnoredWhileAnotherRequestWaits(
+        form_, [this] { form_->KeyEdit->setText(QStringLiteral("02.03")); }, server_->portText());
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(object(1) % 10, 1);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(form_->KeyEdit->text(), QStringLiteral("02.03"));
+    form_->KeyEdit->clear();
+    form_->KeyEdit->setText(QStringLiteral("02.03"));
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(text(list->currentRow()).substr(0, 5), "02.03");
 }
 
 // The rubric list scrolls sideways over 1000 pixels at least, and to the end

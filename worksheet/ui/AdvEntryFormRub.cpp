@@ -407,7 +407,10 @@ void TAdvEntryForm::RubListBoxDblClick(bool fromList) {
 }
 
 void TAdvEntryForm::rubJumpByCode(const QString &text) {
-    if (!RubJumpApplies(text.toStdString()))
+    // Opening a rubric on the way is a search: while another request runs it
+    // would be refused and the rubric left looking as if it had no
+    // sub-rubrics. The edit keeps the code; a later change jumps.
+    if (IsRequestInProgressMy() || !RubJumpApplies(text.toStdString()))
         return;
     RubNotebook->setCurrentIndex(0);
     RubListBox->setUpdatesEnabled(false);
