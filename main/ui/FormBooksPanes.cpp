@@ -529,9 +529,12 @@ void TFormBooks::setDictionaryMode(int pane, int item) {
     TStringList menu;
     if (!menuName.empty())
         GetServerTextFile("10", db, MenuFileName(menuName), menu);
-    bool &menuShown = left ? v.LeftMenuShown : v.RightMenuShown;
-    menuShown = !menu.IsEmpty() || (!left && !menuName.empty());
-    if (menuShown) {
+    // The menu's text gets a column only when the menu has lines; otherwise
+    // the term takes the width. The right pane marks its menu column shown
+    // whenever its item names a menu, lines or not.
+    const bool menuText = !menu.IsEmpty();
+    (left ? v.LeftMenuShown : v.RightMenuShown) = menuText || (!left && !menuName.empty());
+    if (menuText) {
         grid->setColumnWidth(2, 80);
         grid->setColumnWidth(3, std::max(0, grid->viewport()->width() - 140 - 3));
     } else {

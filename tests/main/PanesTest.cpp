@@ -599,6 +599,63 @@ TEST_F(PanesTest, TheWindowWithBothPanesFilled) {
     EXPECT_TRUE(picture.save(ScreenshotPath(QStringLiteral("panes.png"))));
 }
 
+// A term list gives its menu text a column only when the item's menu has
+// lines: with a menu file that is missing or empty the term takes the whole
+// width, in either side pane and also after the pane is resized. The right
+// pane still marks its menu column shown whenever its item names a menu.
+TEST_F(PanesTest, TheTermColumnTakesTheMenusWidthWhenTheMenuHasNoLines) {
+    data_.setIni("MAIN", "Scalable", "0");
+    data_.writeFile(QStringLiteral("databases/VUZ/Empty.mnu"), QString());
+    data_.setIni("SearchKO", "ItemMenu0", "Missing");
+    data_.setIni("SearchKO", "ItemMenu2", "Empty.mnu");
+    data_.setIni("SearchKO", "ItemNumbMv", "4");
+    data_.setIni("SearchKO", "ItemMenuMv1", "Missing");
+    data_.setIni("SearchKO", "ItemNameMv2", QStringLiteral("Дисциплины (пустое меню)"));
+    data_.setIni("SearchKO", "ItemPrefMv2", "DISCN=");
+    data_.setIni("SearchKO", "ItemMenuMv2", "Empty");
+    data_.setIni("SearchKO", "ItemNameMv3", QStringLiteral("Коды дисциплин"));
+    data_.setIni("SearchKO", "ItemPrefMv3", "IDD=");
+    data_.setIni("SearchKO", "ItemMenuMv3", "Disc.mnu");
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    f.resize(1000, 600);
+    ASSERT_TRUE(linkRefillEnded());
+
+    struct Case {
+        const char *name;
+        bool left;
+        int item;
+        bool menuText;
+    };
+    const Case cases[] = {
+        {"left, missing menu", true, 0, false},   {"left, empty menu", true, 2, false},
+        {"left, menu with lines", true, 1, true}, {"right, missing menu", false, 1, false},
+        {"right, empty menu", false, 2, false},   {"right, menu with lines", false, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QComboBox *combo = c.left ? f.ComboBoxSchType1 : f.ComboBoxSchType2;
+        TMyAdvStringGrid *grid = c.left ? f.StrG1 : f.StrG2;
+        combo->setCurrentIndex(c.item);
+        c.left ? f.ComboBoxSchType1Change() : f.ComboBoxSchType2Change();
+        ASSERT_TRUE(linkRefillEnded());
+        ASSERT_TRUE(grid->isVisible());
+        if (!c.left) {
+            EXPECT_TRUE(f.State().Views.RightMenuShown);
+        }
+        for (const int width : {1000, 1200}) {
+            f.resize(width, 600);
+            QApplication::processEvents();
+            const int rest = grid->viewport()->width() - 20 - 40 - 3;
+            EXPECT_EQ(grid->columnWidth(2), c.menuText ? 80 : rest) << width;
+            EXPECT_EQ(grid->columnWidth(3), c.menuText ? rest - 80 : 0) << width;
+        }
+        f.resize(1000, 600);
+        QApplication::processEvents();
+    }
+}
+
 // The values typed into a mask belong to the search they filtered: a new
 // search type, link database or selection empties the mask rows it names, so
 // that OK on the reopened mask applies no filter nobody typed for it.
