@@ -13,6 +13,7 @@
 #include "controls/PageRepeat.h"
 #include "controls/ProgramShow.h"
 #include "controls/TickDelegate.h"
+#include "controls/TypedKeyLimit.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ValueChoice.h"
 #include "pickers/PickerLists.h"
@@ -156,7 +157,9 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     KeyLabel->setObjectName("KeyLabel");
     KeyEdit = new QLineEdit(this);
     KeyEdit->setObjectName("KeyEdit");
-    KeyEdit->setMaxLength(28);
+    // Typing is held to 28 characters; a completing term goes in whole, so
+    // that its rest can be selected and typed over.
+    KeyEdit->setValidator(new TTypedKeyLimit(KeyEdit, completing_));
     KeyEdit->setToolTip(QStringLiteral("@382"));
     KeyEdit->installEventFilter(this);
     KeyEditTimer = new QTimer(this);

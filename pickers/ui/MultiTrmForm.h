@@ -99,7 +99,7 @@ private:
     TDictionContext view_;
     std::string database_, format_;
     bool activated_ = false;
-    bool completing_ = false;
+    bool completing_ = false; // the program is changing KeyEdit: no type-ahead, no typing limit
 };
 
 extern TMultiTrmForm *MultiTrmForm;

@@ -1,10 +1,12 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
+#include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "format/FormatBackends.h"
 #include "format/Formatter.h"
 #include "pickers/ui/MultiTrmForm.h"
 #include "pickers/ui/ValuePickers.h"
+#include "server/Commands.h"
 #include "tests/pickers/PickerFixture.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/TitleRowLook.h"
@@ -223,6 +225,59 @@ TEST_F(MultiTerm, PagingTypeAheadAndTheOpener) {
         });
     EXPECT_EQ(OpenPicker(TPickerKind::MultiTerm, call, nullptr), 0);
     EXPECT_TRUE(call.SelectedValues.empty());
+}
+
+// A term longer than the key edit's typing limit completes whole, its rest
+// selected, so the next letter typed replaces the rest; what the user types
+// from an empty key is still held to 28 characters.
+TEST_F(MultiTerm, ALongTermCompletesWholeAndTypingGoesOn) {
+    const QString term = QStringLiteral("ИНФОРМАЦИОННЫЕ СИСТЕМЫ И ТЕХНОЛОГИИ УПРАВЛЕНИЯ");
+    TStringList record, answer;
+    InitNewRecord(record);
+    AddField(record, 1, -1, term.toStdString());
+    AddField(record, 2, -1, "1");
+    AddField(record, 14, -1, "0");
+    ASSERT_EQ(RequestWriteRecord("TEZ", false, true, record, answer), 1);
+    const int mfn = GetRecordMfn(record);
+
+    showTerms("tez,T=");
+    QLineEdit *key = form_->KeyEdit;
+    const auto type = [key](const QString &text) {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(key, &press);
+        }
+    };
+    struct Row {
+        QString typed, next, after;
+    };
+    const Row rows[] = {
+        {QStringLiteral("информац"), QStringLiteral("и"), QStringLiteral("ИНФОРМАЦи")},
+        // One character short of the limit: the completion goes past it.
+        {QStringLiteral("ИНФОРМАЦИОННЫЕ СИСТЕМЫ И ТЕ"), QStringLiteral("х"),
+         QStringLiteral("ИНФОРМАЦИОННЫЕ СИСТЕМЫ И ТЕх")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        key->setFocus();
+        key->clear();
+        type(row.typed);
+        form_->KeyEditTimerTimer();
+        EXPECT_EQ(form_->TRMStringGrid->Cells(2, form_->TRMStringGrid->Row()), term);
+        EXPECT_EQ(key->text().toStdString(), term.toStdString());
+        EXPECT_EQ(key->selectedText().toStdString(), term.mid(row.typed.size()).toStdString());
+        type(row.next);
+        EXPECT_EQ(key->text().toStdString(), row.after.toStdString());
+    }
+    key->clear();
+    type(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123"));
+    EXPECT_EQ(key->text().toStdString(), "abcdefghijklmnopqrstuvwxyz01");
+    form_->hide();
+
+    // The sample thesaurus as it was for the other tests.
+    ASSERT_EQ(RequestReadRecord("TEZ", mfn, false, record), 1);
+    MarkRecordDeleted(record);
+    RequestWriteRecord("TEZ", false, true, record, answer);
 }
 
 // Made smaller, the picker keeps its current term: still on the shorter page
