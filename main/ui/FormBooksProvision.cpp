@@ -470,6 +470,12 @@ void TFormBooks::ToolButton693Click() {
     for (const QString &title : layout.Titles)
         state_.Views.LinkColumns.push_back({WideToAnsi(title), {}, {}, {}});
     state_.Views.LinkRowFormat = layout.RowFormat;
+    // The view is a paged table of the link query whatever table the item
+    // shows: over a table built whole (or the similar documents) it pages and
+    // sorts as an ordinary one. The release refills the link pane, which
+    // marks the item's own table again.
+    link.SpecialTable = false;
+    link.SimilarRecords = false;
     showLinkColumns();
 
     StrgLink->hide();

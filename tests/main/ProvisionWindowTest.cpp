@@ -125,6 +125,9 @@ protected:
         compute();
         return {book, ebs};
     }
+    // Presses the current-values button over the selected discipline's 30
+    // textbooks and pages the view on every road, back to its first page.
+    void checkCurrentValuesPaging(TMyAdvStringGrid *grid);
     // The row of the link table whose column 0 object is the MFN.
     int rowOf(int mfn) const {
         for (int r = 1; r < form_->StrgTabLink->RowCount(); ++r)
@@ -366,16 +369,53 @@ TEST_F(ProvisionWindow, TheTwoCheckButtonsExcludeEachOther) {
 
 // The current values page as the link table does: a step button moves one
 // row, Down or Page Down on the last row read on, Up or Page Up on row 1 read
-// back; every page shows the stored values by the view's worksheet.
+// back; every page shows the stored values by the view's worksheet. So they
+// do over an item whose link table is built whole, and released they give
+// that whole table back.
 TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
+    data_.writeFile("databases/KVCAT/Books.wss", "1\nA\nЗаглавие\n0\n\n0\n\n\n\n\nv200^A\n");
+    data_.setIni("SearchKO", "ItemSecTabCat0", "Books");
     startWithTestFaculty();
     for (int i = 1; i <= 30; ++i)
         addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
                             {691, testDiscipline("Д/О", 1, "01.01")},
                             {693, "^D" + std::to_string(i) + "^E20^F0.25^CO^B2025"}});
     selectDiscipline();
-    form_->ToolButton693->click();
     TMyAdvStringGrid *grid = form_->StrgTabLink;
+    const QStringList own{QStringLiteral("Заглавие")};
+    const struct {
+        const char *item;
+        const char *wholeBuiltWorksheets;
+    } items[] = {{"ordinary item", ""}, {"whole-built item", "BOOKS.WSS"}};
+    for (const auto &item : items) {
+        SCOPED_TRACE(item.item);
+        const bool wholeBuilt = *item.wholeBuiltWorksheets != '\0';
+        form_->State().Settings.SetText(Key("WssDisplayPFT"), item.wholeBuiltWorksheets);
+        // Another term of the search pane and back: the link table refilled.
+        form_->StrG1->FocusCell(2, 2);
+        ASSERT_TRUE(linkRefillEnded());
+        form_->StrG1->FocusCell(2, 1);
+        ASSERT_TRUE(linkRefillEnded());
+        ASSERT_EQ(form_->State().Link.SpecialTable, wholeBuilt);
+        checkCurrentValuesPaging(grid);
+        if (HasFatalFailure())
+            return;
+
+        // Released: the link table's own columns and rows come back; a table
+        // built whole holds every hit again.
+        form_->ToolButton693->click();
+        ASSERT_TRUE(linkRefillEnded());
+        ASSERT_TRUE(grid->isVisible());
+        EXPECT_EQ(TitleRow(grid, 1), own);
+        EXPECT_EQ(form_->HeaderKKO->height(), 0);
+        EXPECT_EQ(form_->State().Link.SpecialTable, wholeBuilt);
+        if (wholeBuilt)
+            EXPECT_EQ(grid->Objects(1, grid->RowCount() - 1), 29);
+    }
+}
+
+void ProvisionWindow::checkCurrentValuesPaging(TMyAdvStringGrid *grid) {
+    form_->ToolButton693->click();
     ASSERT_TRUE(grid->isVisible());
     EXPECT_EQ(grid->ColCount(), 6);
     EXPECT_EQ(grid->Cells(1, 0), QStringLiteral("Описание"));
@@ -437,12 +477,6 @@ TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
         click(form_->LinkTabPrevButton);
     EXPECT_EQ(grid->Objects(1, 1), 0);
     EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("1"));
-
-    // Released: the link table's own columns come back with the brief list.
-    form_->ToolButton693->click();
-    ASSERT_TRUE(linkRefillEnded());
-    EXPECT_TRUE(form_->StrgLink->isVisible());
-    EXPECT_EQ(form_->HeaderKKO->height(), 0);
 }
 
 // A provision table lays its own columns over the link table; released by
@@ -496,26 +530,50 @@ TEST_F(ProvisionWindow, ReleasedProvisionViewsGiveTheLinkTableItsColumnsBack) {
         }
 }
 
-// A title click sorts the current values as it sorts any link table.
+// A title click sorts the current values, all their rows and not the page
+// shown, as it sorts any link table: over an item whose link table is built
+// whole too (whose own title click shows that table as text).
 TEST_F(ProvisionWindow, CurrentValuesSortByATitleClick) {
+    data_.writeFile("databases/KVCAT/Books.wss", "1\nA\nЗаглавие\n0\n\n0\n\n\n\n\nv200^A\n");
+    data_.setIni("SearchKO", "ItemSecTabCat0", "Books");
     startWithTestFaculty();
-    for (int copies : {3, 1, 2})
+    // More textbooks than a page holds, the copies falling (two digits each,
+    // so that text and number order agree).
+    for (int copies = 40; copies > 10; --copies)
         addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(copies)},
                             {691, testDiscipline("Д/О", 1, "01.01")},
                             {693, "^D" + std::to_string(copies) + "^E20^F0.25^CO^B2025"}});
     selectDiscipline();
-    form_->ToolButton693->click();
     TMyAdvStringGrid *grid = form_->StrgTabLink;
-    ASSERT_EQ(grid->Cells(2, 0), QStringLiteral("Экземпляры"));
     const auto copies = [grid] {
         QStringList texts;
-        for (int r = 1; r < grid->RowCount() && !grid->Cells(2, r).isEmpty(); ++r)
+        for (int r = 1; r <= 3; ++r)
             texts << grid->Cells(2, r);
         return texts;
     };
-    ASSERT_EQ(copies(), (QStringList{"3", "1", "2"}));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 0).center());
-    EXPECT_EQ(copies(), (QStringList{"1", "2", "3"}));
+    const struct {
+        const char *item;
+        const char *wholeBuiltWorksheets;
+    } items[] = {{"ordinary item", ""}, {"whole-built item", "BOOKS.WSS"}};
+    for (const auto &item : items) {
+        SCOPED_TRACE(item.item);
+        form_->State().Settings.SetText(Key("WssDisplayPFT"), item.wholeBuiltWorksheets);
+        form_->StrG1->FocusCell(2, 2);
+        ASSERT_TRUE(linkRefillEnded());
+        form_->StrG1->FocusCell(2, 1);
+        ASSERT_TRUE(linkRefillEnded());
+        ASSERT_EQ(form_->State().Link.SpecialTable, *item.wholeBuiltWorksheets != '\0');
+        form_->ToolButton693->click();
+        ASSERT_EQ(grid->Cells(2, 0), QStringLiteral("Экземпляры"));
+        ASSERT_LT(grid->RowCount(), 30);
+        ASSERT_EQ(copies(), (QStringList{"40", "39", "38"}));
+        // Else the click would open the modal text view of a table built whole.
+        ASSERT_FALSE(form_->State().Link.SpecialTable);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 0).center());
+        EXPECT_EQ(copies(), (QStringList{"11", "12", "13"}));
+        form_->ToolButton693->click();
+        ASSERT_TRUE(linkRefillEnded());
+    }
 }
 
 TEST_F(ProvisionWindow, MissingCurrentValuesWorksheetIsNamed) {
