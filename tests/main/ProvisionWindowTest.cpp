@@ -414,6 +414,25 @@ TEST_F(ProvisionWindow, CurrentValuesArePagedByTheirWorksheet) {
     }
 }
 
+// Over an item without a table worksheet the released view gives the brief
+// list back.
+TEST_F(ProvisionWindow, CurrentValuesReleasedGiveTheBriefListBack) {
+    startWithTestFaculty();
+    for (int i = 1; i <= 3; ++i)
+        addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
+                            {691, testDiscipline("Д/О", 1, "01.01")},
+                            {693, "^D" + std::to_string(i) + "^E20^F0.25^CO^B2025"}});
+    selectDiscipline();
+    ASSERT_TRUE(form_->StrgLink->isVisible());
+    form_->ToolButton693->click();
+    ASSERT_TRUE(form_->StrgTabLink->isVisible());
+    EXPECT_EQ(form_->StrgTabLink->Cells(2, 0), QStringLiteral("Экземпляры"));
+    form_->ToolButton693->click();
+    ASSERT_TRUE(linkRefillEnded());
+    EXPECT_TRUE(form_->StrgLink->isVisible());
+    EXPECT_EQ(form_->HeaderKKO->height(), 0);
+}
+
 void ProvisionWindow::checkCurrentValuesPaging(TMyAdvStringGrid *grid) {
     form_->ToolButton693->click();
     ASSERT_TRUE(grid->isVisible());
