@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/SafeFile.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/FileDialog.h"
 #include "controls/HintHelpers.h"
 #include "controls/ListGrid.h"
@@ -207,6 +208,9 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
     connect(ButtonDelAll, &QPushButton::clicked, this, &TFormLookLog::ButtonDelAllClick);
     connect(ButtonExit, &QPushButton::clicked, this, &TFormLookLog::ButtonExitClick);
     connect(ButtonExitNew, &QPushButton::clicked, this, &TFormLookLog::ButtonExitClick);
+    // The exit buttons are no Cancel buttons: Esc closes nothing. The close
+    // box still leaves as they do.
+    KeepOpenOnEscape(this);
     connect(FindKeyEdit, &QLineEdit::textChanged, FindKeyEditTimer, qOverload<>(&QTimer::start));
     connect(FindKeyEditTimer, &QTimer::timeout, this, &TFormLookLog::FindKeyEditTimerTimer);
     connect(FindKeyLink, &QLineEdit::textChanged, FindKeyLinkTimer, qOverload<>(&QTimer::start));

@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/SafeFile.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/FileDialog.h"
 #include "controls/HintHelpers.h"
 #include "controls/ListGrid.h"
@@ -25,7 +26,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -111,6 +111,9 @@ TFormShowTab::TFormShowTab(TBooksState &state, QWidget *parent) : QDialog(parent
         button->setAutoDefault(false);
         button->setDefault(false);
     }
+    // The window has no Cancel button: Esc closes nothing. The close button
+    // and the window's close box still close it.
+    KeepOpenOnEscape(this);
     auto *bottom = new QHBoxLayout(Panel2);
     bottom->setContentsMargins(4, 2, 4, 2);
     bottom->addWidget(BitBtnSave);
@@ -172,16 +175,6 @@ bool TFormShowTab::TableView() const {
 void TFormShowTab::showEvent(QShowEvent *event) {
     QDialog::showEvent(event);
     Panel1Resize();
-}
-
-void TFormShowTab::keyPressEvent(QKeyEvent *event) {
-    // The window has no Cancel button: Esc closes nothing. The close button
-    // and the window's close box still close it.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TFormShowTab::resizeEvent(QResizeEvent *event) {

@@ -3,6 +3,7 @@
 #include "common/ClientConfig.h"
 #include "common/Codecs.h"
 #include "common/InterfaceFont.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/Localize.h"
 #include "controls/ProgramShow.h"
 
@@ -66,6 +67,9 @@ TLabelForm::TLabelForm(const QStringList &arguments, QWidget *parent) : QDialog(
     LabelImage->setObjectName("LabelImage");
     LabelImage->setPixmap(splashPicture());
     LabelImage->installEventFilter(this);
+    // Neither the splash form nor the About box has a Cancel button: Esc
+    // closes nothing. The About box closes on a click on its picture.
+    KeepOpenOnEscape(this);
 
     Label1 = new QLabel(QStringLiteral("@1"), Panel1);
     Label1->setObjectName("Label1");

@@ -4,9 +4,14 @@
 #include "common/ClientConfig.h"
 #include "common/InterfaceFont.h"
 #include "common/MessageTable.h"
+#include "controls/MyAdvStringGrid.h"
+#include "main/BooksState.h"
+#include "main/ui/FormLookLog.h"
+#include "main/ui/FormShowTab.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -68,4 +73,42 @@ TEST_F(LabelFormTest, ThePictureClosesOnlyTheAboutBox) {
     form.AboutMode = 1;
     QTimer::singleShot(0, &form, [&form] { QTest::mouseClick(form.LabelImage, Qt::LeftButton); });
     EXPECT_EQ(form.exec(), QDialog::Accepted);
+}
+
+// Windows without a Cancel button: Esc, on the window or on one of its
+// controls, leaves them open; the close box, or the log viewer's exit
+// button, still closes them. The splash form and the About box are the same
+// form.
+TEST_F(LabelFormTest, EscapeLeavesWindowsWithoutCancelOpen) {
+    write("KVORNMSG.TXT", "zero\r\n");
+    TLabelForm splash({});
+    TLabelForm about({});
+    about.AboutMode = 1;
+    TBooksState state;
+    TFormShowTab table(state);
+    TFormLookLog log(state);
+    const struct {
+        const char *name;
+        QDialog *window;
+        QWidget *focus;
+    } cases[] = {
+        {"splash form", &splash, &splash},
+        {"splash form, picture", &splash, splash.LabelImage},
+        {"About box", &about, &about},
+        {"About box, picture", &about, about.LabelImage},
+        {"table view, grid", &table, table.StringGrid1},
+        {"log viewer, grid", &log, log.StringGrid1},
+        {"log viewer, exit button", &log, log.ButtonExit},
+    };
+    for (const auto &c : cases) {
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window)) << c.name;
+        QTest::keyClick(c.focus, Qt::Key_Escape);
+        EXPECT_TRUE(c.window->isVisible()) << c.name;
+        if (c.window == &log)
+            log.ButtonExit->click();
+        else
+            c.window->close();
+        EXPECT_FALSE(c.window->isVisible()) << c.name;
+    }
 }
