@@ -1,5 +1,6 @@
 #include "Form2.h"
 
+#include "controls/EscapeClosesNothing.h"
 #include "controls/Localize.h"
 
 #include <QCheckBox>
@@ -41,6 +42,9 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent) {
 
     connect(BitBtnCalcYes, &QPushButton::clicked, this, [this] { done(kYes); });
     connect(BitBtnCalcNo, &QPushButton::clicked, this, [this] { done(kNo); });
+    // The question has no Cancel button: Esc answers nothing and closes
+    // nothing.
+    KeepOpenOnEscape(this);
     localizeForm(this);
 
     const int buttonsWidth =

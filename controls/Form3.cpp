@@ -1,5 +1,6 @@
 #include "Form3.h"
 
+#include "controls/EscapeClosesNothing.h"
 #include "controls/Localize.h"
 
 #include <QHBoxLayout>
@@ -37,5 +38,8 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent) {
     layout->addWidget(Panel1);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::close);
+    // "Выход" is a plain button, not the window's Cancel button: Esc closes
+    // nothing. The button and the close box close the window.
+    KeepOpenOnEscape(this);
     localizeForm(this);
 }

@@ -6,6 +6,7 @@
 #include "controls/BarForm.h"
 #include "controls/BarFormMy.h"
 #include "controls/FileDialog.h"
+#include "controls/Form2.h"
 #include "controls/Form3.h"
 #include "controls/Form4.h"
 #include "controls/FormLog.h"
@@ -427,6 +428,32 @@ TEST(MemoWindow, ExitCloses) {
     form.findChild<QPlainTextEdit *>("Memo1")->setPlainText("text");
     QTest::mouseClick(form.findChild<QPushButton *>("Button1"), Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
+}
+
+// Windows without a Cancel button: Esc, on the window or on the control that
+// has the focus, leaves them open; the close box still closes them.
+TEST(WindowsWithoutCancel, EscapeLeavesThemOpen) {
+    TForm3 form3;
+    TForm2 question;
+    const struct {
+        const char *name;
+        QDialog *window;
+        QWidget *focus;
+    } cases[] = {
+        {"memo window, memo", &form3, form3.Memo1},
+        {"memo window, exit button", &form3, form3.Button1},
+        {"recompute question, Yes", &question, question.BitBtnCalcYes},
+        {"recompute question, remember box", &question, question.CheckBoxCountKKO},
+    };
+    for (const auto &c : cases) {
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window)) << c.name;
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, Qt::Key_Escape);
+        EXPECT_TRUE(c.window->isVisible()) << c.name;
+        c.window->close();
+        EXPECT_FALSE(c.window->isVisible()) << c.name;
+    }
 }
 
 } // namespace
