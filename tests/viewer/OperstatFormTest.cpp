@@ -2,6 +2,7 @@
 // window, the parameters of a "#" setting, and a format the server lacks.
 #include "common/MessageBox.h"
 #include "tests/viewer/ViewerFixture.h"
+#include "viewer/ui/FormLookRead.h"
 #include "viewer/ui/OperstatForm.h"
 #include "viewer/ui/ViewerBrowser.h"
 #include "tests/support/Screenshots.h"
@@ -90,4 +91,30 @@ TEST_F(OperStat, ParametersOfAHashSettingAndAFormatTheServerLacks) {
     const TStringList record = OperStatRecord("^AДата^B2024");
     EXPECT_EQ(record[FindFieldOccurrence(record, 991, 1) + 3], "^AДата^B2024");
     EXPECT_EQ(FindFieldOccurrence(OperStatRecord(""), 991, 1), -1);
+}
+
+// The statistics window and the second viewer have no Cancel button: Esc, on
+// the window or on one of its controls, leaves them open; the close box
+// still closes them.
+TEST(ViewerWindowsWithoutCancel, EscapeLeavesThemOpen) {
+    TOperstatForm statistics;
+    TFormLookRead second;
+    const struct {
+        const char *name;
+        QDialog *window;
+        QWidget *focus;
+    } cases[] = {
+        {"statistics, window", &statistics, &statistics},
+        {"statistics, exit button", &statistics, statistics.ExitBitBtn},
+        {"second viewer, window", &second, &second},
+        {"second viewer, panel", &second, second.Panel1},
+    };
+    for (const auto &c : cases) {
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window)) << c.name;
+        QTest::keyClick(c.focus, Qt::Key_Escape);
+        EXPECT_TRUE(c.window->isVisible()) << c.name;
+        c.window->close();
+        EXPECT_FALSE(c.window->isVisible()) << c.name;
+    }
 }

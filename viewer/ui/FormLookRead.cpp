@@ -4,6 +4,7 @@
 #include "common/InterfaceFont.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/Localize.h"
 #include "controls/TntRichEditLink.h"
 #include "entry/ui/RtfStream.h"
@@ -43,6 +44,8 @@ TFormLookRead::TFormLookRead(QWidget *parent) : QDialog(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
+    // A plain window without buttons: Esc closes nothing, the close box does.
+    KeepOpenOnEscape(this);
 
     DisplayWebBrowser->onNavigation = [this](const QString &address) {
         return DisplayWebBrowserBeforeNavigate2(address);

@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/Localize.h"
 #include "server/Commands.h"
 #include "viewer/PageRenderer.h"
@@ -48,6 +49,9 @@ TOperstatForm::TOperstatForm(QWidget *parent) : QDialog(parent) {
     layout->addWidget(OperstatWebBrowser, 1);
     layout->addWidget(Panel1);
     connect(ExitBitBtn, &QPushButton::clicked, this, &TOperstatForm::ExitBitBtnClick);
+    // The exit button is no Cancel button: Esc closes nothing. The exit
+    // button and the close box close the window.
+    KeepOpenOnEscape(this);
     localizeForm(this);
     OperstatWebBrowser->bodyFont = InterfaceFont().name;
     resize(640, 480);
