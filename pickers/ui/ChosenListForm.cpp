@@ -1,5 +1,6 @@
 #include "pickers/ui/ChosenListForm.h"
 
+#include "controls/EscapeClosesNothing.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
@@ -39,6 +40,9 @@ TChosenListForm::TChosenListForm(QWidget *picker, const QString &buttonCaption,
     layout->addLayout(buttons);
     connect(DelBitBtn, &QPushButton::clicked, this, &TChosenListForm::DelBitBtnClick);
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
+    // The list has no Cancel button: Esc closes nothing. OK and the close
+    // box close it.
+    KeepOpenOnEscape(this);
     // An item too long for the list shows whole as the list's hint.
     new TMouseMoveFilter(SelListBox->viewport(),
                          [this](int x, int y) { ShowClippedTextHint(SelListBox, x, y, this); });

@@ -4,6 +4,7 @@
 #include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "pickers/PickerLists.h"
+#include "pickers/ui/AthrForm.h"
 #include "pickers/ui/TezForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "server/Commands.h"
@@ -511,3 +512,30 @@ TEST_F(ThesaurusPicker, ANumberInTheFragmentIsSearched) {
 }
 
 } // namespace
+
+// The lists of the values chosen so far have no Cancel button: Esc, in the
+// list or on a button, leaves them open; OK closes them.
+class ChosenLists : public PickerTest {};
+
+TEST_F(ChosenLists, EscapeLeavesThemOpen) {
+    TTezForm thesaurus;
+    TAthrForm authority;
+    const struct {
+        const char *name;
+        TChosenListForm *window;
+        QWidget *focus;
+    } cases[] = {
+        {"chosen terms, list", thesaurus.TezSelForm, thesaurus.TezSelForm->SelListBox},
+        {"chosen terms, window", thesaurus.TezSelForm, thesaurus.TezSelForm},
+        {"chosen headings, list", authority.AthrSelForm, authority.AthrSelForm->SelListBox},
+        {"chosen headings, OK", authority.AthrSelForm, authority.AthrSelForm->OKBitBtn},
+    };
+    for (const auto &c : cases) {
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window)) << c.name;
+        QTest::keyClick(c.focus, Qt::Key_Escape);
+        EXPECT_TRUE(c.window->isVisible()) << c.name;
+        c.window->OKBitBtn->click();
+        EXPECT_FALSE(c.window->isVisible()) << c.name;
+    }
+}
