@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/FileDialog.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
@@ -217,6 +218,9 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
     connect(BitBtnStop, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
     connect(ToolButtonFullBr, &QToolButton::clicked, this, &TFormXML::ToolButtonFullBrClick);
     connect(BitBtnExit, &QPushButton::clicked, this, &TFormXML::BitBtnExitClick);
+    // "Выход" is no Cancel button: Esc closes nothing. The close box still
+    // closes the window, or stops a run.
+    KeepOpenOnEscape(this);
     connect(BitBtnTable, &QToolButton::clicked, this, &TFormXML::BitBtnTableClick);
     connect(ToolButtonLook, &QToolButton::clicked, this, &TFormXML::ToolButtonLookClick);
     connect(ToolButtonNoSel, &QToolButton::clicked, this, &TFormXML::ToolButtonNoSelClick);

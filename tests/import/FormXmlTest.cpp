@@ -136,6 +136,29 @@ TEST_F(FormXmlTest, ShownAgainKeepsTheChosenFileType) {
     EXPECT_FALSE(form.BitBtnOpen->isEnabled());
 }
 
+// "Выход" is no Cancel button: Esc, on the window, the file type or the
+// buttons, leaves the window open; the close box still closes it.
+TEST_F(FormXmlTest, EscapeLeavesTheWindowOpen) {
+    TFormXML form(state_, nullptr);
+    const struct {
+        const char *name;
+        QWidget *focus;
+    } cases[] = {
+        {"window", &form},
+        {"file type", form.findChild<QRadioButton *>("RadioGroup1Item1")},
+        {"exit button", form.BitBtnExit},
+    };
+    for (const auto &c : cases) {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form)) << c.name;
+        ASSERT_NE(c.focus, nullptr) << c.name;
+        QTest::keyClick(c.focus, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible()) << c.name;
+        form.close();
+        EXPECT_FALSE(form.isVisible()) << c.name;
+    }
+}
+
 TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
     TFormXML form(state_, nullptr);
     form.ImportRecordType = "DISC";
