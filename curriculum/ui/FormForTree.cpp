@@ -6,6 +6,7 @@
 
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftButtonSelects.h"
@@ -104,6 +105,9 @@ TFormForTree::TFormForTree(TBooksState &state, QWidget *parent) : QDialog(parent
     setObjectName("FormForTree");
     setWindowTitle("Учебный план");
     createControls();
+    // The window has no Cancel button: Esc closes nothing. The close box
+    // closes it.
+    KeepOpenOnEscape(this);
     // The first form-of-study tree, the department tree, the reference lists
     // and their search edits take the interface size; the other trees keep theirs.
     if (const int points = localizeForm(this); points != 8)

@@ -1,5 +1,6 @@
 #include "curriculum/ui/FormListBoxMove.h"
 
+#include "controls/EscapeClosesNothing.h"
 #include "controls/Localize.h"
 #include "controls/ProgramShow.h"
 
@@ -70,6 +71,9 @@ TFormListBoxMove::TFormListBoxMove(QWidget *parent) : QDialog(parent) {
     main->addWidget(Panel6, 1);
     connect(ToolButton1, &QToolButton::clicked, this, &TFormListBoxMove::ToolButton1Click);
     connect(ToolButton2, &QToolButton::clicked, this, &TFormListBoxMove::ToolButton2Click);
+    // The window has no Cancel button: Esc closes nothing (it would drop
+    // nothing either: the staged list stays). The close box closes it.
+    KeepOpenOnEscape(this);
     localizeForm(this);
     resize(380, 420);
 }

@@ -754,6 +754,33 @@ TEST_F(FormForTreeTest, LauncherWorksInTheSearchPaneOnTheUniversityDatabase) {
     EXPECT_EQ(state_.Pane(kLeftPane).DbName, "KVCAT");
 }
 
+// Neither the curriculum window nor its staging window has a Cancel button:
+// Esc, on the window or in one of its lists, leaves it open; the close box
+// still closes it.
+TEST_F(FormForTreeTest, EscapeLeavesTheWindowAndItsStagingOpen) {
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    TFormListBoxMove *staging = form_->FormListBoxMove;
+    const struct {
+        const char *name;
+        QDialog *window;
+        QWidget *focus;
+    } cases[] = {
+        {"staging window", staging, staging},
+        {"staged list", staging, staging->ListBoxDiscMove},
+        {"curriculum window", form_.get(), form_.get()},
+        {"faculty list", form_.get(), form_->ListBoxFak},
+    };
+    for (const auto &c : cases) {
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window)) << c.name;
+        QTest::keyClick(c.focus, Qt::Key_Escape);
+        EXPECT_TRUE(c.window->isVisible()) << c.name;
+        c.window->close();
+        EXPECT_FALSE(c.window->isVisible()) << c.name;
+    }
+}
+
 TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     form_->show();
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
