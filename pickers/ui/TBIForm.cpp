@@ -508,6 +508,14 @@ void TTBIForm::focusEditor() {
 void TTBIForm::fitEditorToCell(const QRect &rect) {
     for (QWidget *editor : {PanelTBIVarEdit, static_cast<QWidget *>(TBIVarMask), PanelTBIVarMRG})
         editor->setGeometry(rect);
+    // The prompt stands beside the cell as it was when it opened: a cell moved
+    // or sized by a scroll of the grid or a resized row or column closes it,
+    // as the focus leaving the editor does. (The editor's own geometry cannot
+    // tell: a scroll of the grid moves the viewport's children before this.)
+    const bool moved = rect != fittedCell_;
+    fittedCell_ = rect;
+    if (moved && AdvPromptDockedIn(this))
+        CloseAdvPanel();
     if (!PanelTBIVarMRG->isHidden())
         LayoutRadioChoiceMy(radio_, WsState().Settings.FontSize);
 }
@@ -977,6 +985,12 @@ bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
         menu->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;
     }
+    // The prompt is placed by the cell and the window's size when it opens:
+    // any resize of the grid (the window made wider, narrower, lower or
+    // higher) closes it for the cell, also one that leaves the cell in place.
+    if (watched == TBIStringGrid->viewport() && event->type() == QEvent::Resize &&
+        AdvPromptDockedIn(this))
+        CloseAdvPanel();
     // A double click's second press comes as its own event: of a button other
     // than left or right it does nothing on a data cell either.
     if (watched == TBIStringGrid->viewport() && event->type() == QEvent::MouseButtonDblClick) {

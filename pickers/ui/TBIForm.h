@@ -15,13 +15,13 @@
 #include "worksheet/ui/WSForm.h"
 
 #include <QDialog>
+#include <QRect>
 #include <string>
 #include <vector>
 
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
-class QRect;
 class QTimer;
 class QToolButton;
 class QWidget;
@@ -134,6 +134,7 @@ private:
     TEditMask mask_{QString()};
     int ownFontSize_ = 8; // the size the table shows when the library's is 8 points
     TCellEditorFollow *follow_ = nullptr;
+    QRect fittedCell_; // where the cell's editor was last fitted (viewport coordinates)
     QMetaObject::Connection focusWatch_;
 };
 

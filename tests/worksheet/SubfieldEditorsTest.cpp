@@ -1469,6 +1469,74 @@ TEST_F(SubfieldEditorsTest, TablePromptFollowsEveryChangeOfTheCell) {
     }
 }
 
+// The prompt stands beside its cell as the cell stood when it opened: a
+// scroll of the grid or a resized column that moves the cell, and any resize
+// of the window (also one that leaves the cell where it was), close it for
+// the cell; the focus and the typed text stay in the cell's editor.
+TEST_F(SubfieldEditorsTest, TablePromptClosesWhenItsCellMovesOrTheWindowIsResized) {
+    const struct {
+        const char *what;
+        void (*change)(TTBIForm &);
+        bool cellMoves; // the cell's editor moved or sized by the change
+    } cases[] = {
+        {"a step of the scroll bar",
+         [](TTBIForm &form) {
+             form.TBIStringGrid->verticalScrollBar()->triggerAction(
+                 QAbstractSlider::SliderSingleStepAdd);
+         },
+         true},
+        {"a wider column on its left",
+         [](TTBIForm &form) {
+             form.TBIStringGrid->setColumnWidth(1, form.TBIStringGrid->columnWidth(1) + 40);
+         },
+         true},
+        {"a wider window", [](TTBIForm &form) { form.resize(form.width() + 200, form.height()); },
+         false},
+        {"a lower window", [](TTBIForm &form) { form.resize(form.width(), form.height() - 30); },
+         false},
+    };
+    WsState().Record = recordOf({});
+    for (int k = 1; k <= 30; ++k)
+        AddField(WsState().Record, 910, -1, ("^b" + std::to_string(k)).c_str());
+    bool done = false;
+    whenShown([] { return TBIForm; },
+              [&] {
+                  TTBIForm &form = *TBIForm;
+                  QScrollBar *bar = form.TBIStringGrid->verticalScrollBar();
+                  for (const auto &c : cases) {
+                      SCOPED_TRACE(c.what);
+                      // A window too low for its thirty rows, so that the grid scrolls.
+                      form.resize(500, 300);
+                      QApplication::processEvents();
+                      ASSERT_GT(bar->maximum(), 0);
+                      bar->setValue(0);
+                      form.EnterCell(2, 3); // the menu column
+                      press(form.TBIVarEdit, Qt::Key_F2, Qt::AltModifier);
+                      ASSERT_TRUE(form.TBINewAdvPanel->isVisible());
+                      form.TBIVarEdit->insert(QStringLiteral("В"));
+                      ASSERT_TRUE(form.TBINewAdvPanel->isVisible());
+                      const QRect before = form.PanelTBIVarEdit->geometry();
+                      c.change(form);
+                      QApplication::processEvents();
+                      // The cell's editor still shows.
+                      ASSERT_TRUE(form.TBIVarEdit->isVisible());
+                      ASSERT_EQ(form.PanelTBIVarEdit->geometry() != before, c.cellMoves);
+                      EXPECT_FALSE(form.TBINewAdvPanel->isVisible());
+                      EXPECT_FALSE(AdvEntryForm()->InlineDocked);
+                      EXPECT_EQ(QApplication::focusWidget(), form.TBIVarEdit);
+                      EXPECT_EQ(form.TBIVarEdit->text(), QStringLiteral("В"));
+                      // Closed for the cell: typing on does not bring it back.
+                      press(form.TBIVarEdit, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+                      EXPECT_TRUE(QTest::qWaitFor([&] { return !form.NewAdvTimer->isActive(); }));
+                      EXPECT_FALSE(form.TBINewAdvPanel->isVisible());
+                      form.TBIVarEdit->clear();
+                  }
+                  done = true;
+              });
+    openTableInput("T910.wss");
+    EXPECT_TRUE(done);
+}
+
 TEST_F(SubfieldEditorsTest, SubfieldEditorPromptKeysAndTheRecordEditorsContextMenu) {
     const MessagesScope messages;
     // Private value 3 for Alt+3; the menu of menus answers "из меню".
