@@ -650,6 +650,42 @@ TEST_F(WsToolsTest, AScrollOfTheGridOrAWiderWindowClosesThePrompt) {
     ASSERT_TRUE(done);
 }
 
+// A letter and F2 that arrive back to back: the prompt's timer, started by
+// the letter, fires while the value-choice window is open as a dialog. The
+// dialog keeps its menu page, no prompt opens under the value edit, and none
+// is open after Cancel.
+TEST_F(WsToolsTest, NoPromptOpensWhileTheValueChoiceWindowIsADialog) {
+    TStringList record;
+    InitNewRecord(record);
+    bool done = false, shown = false, timerFired = false, promptInDialog = true;
+    bool pageInDialog = false;
+    edit(record, [&] {
+        ASSERT_TRUE(goTo(QStringLiteral("Заглавие")));
+        whenReady([] { return AdvEntryForm(); },
+                  [&] {
+                      shown = true;
+                      TAdvEntryForm *form = AdvEntryForm();
+                      timerFired = QTest::qWaitFor([] { return !WSForm->NewAdvTimer->isActive(); });
+                      QApplication::processEvents();
+                      promptInDialog = WSForm->WSNewAdvPanel->isVisible() || form->InlineDocked;
+                      pageInDialog = form->isAncestorOf(form->MNUStringGrid) &&
+                                     form->MNUStringGrid->isVisible();
+                      form->CancelBitBtn->click();
+                  });
+        key(Qt::Key_B);
+        ASSERT_TRUE(WSForm->NewAdvTimer->isActive());
+        key(Qt::Key_F2);
+        EXPECT_FALSE(WSForm->WSNewAdvPanel->isVisible());
+        EXPECT_FALSE(AdvEntryForm()->InlineDocked);
+        done = true;
+    });
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(timerFired);
+    EXPECT_FALSE(promptInDialog);
+    EXPECT_TRUE(pageInDialog);
+}
+
 // Ctrl+Enter with the prompt open inserts the next occurrence as it does
 // without the prompt, whether the list was left alone (the typed text stays)
 // or a code was chosen in it.

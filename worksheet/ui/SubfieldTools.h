@@ -73,7 +73,8 @@ bool PromptAllowedFor(int mode, const std::string &resultFormat);
 // Lends the page of the mode, with the row's parameter and the editor's text
 // (UTF-8) as the current value, to the panel at the geometry (in the panel's
 // parent). False, with nothing lent, while the prompt was closed in this
-// cell or when the mode has no page.
+// cell or is docked, while the value-choice window is shown as a dialog (its
+// page stays there), or when the mode has no page.
 bool OpenPromptPanel(TAdvInlineHost *host, QWidget *panel, const QRect &geometry, int mode,
                      const std::string &parameter, const std::string &currentValue);
 // Hides the panel and gives the page back; the prompt counts as closed in

@@ -5,6 +5,7 @@
 
 #include "common/Codecs.h"
 #include "controls/MyAdvStringGrid.h"
+#include "worksheet/ui/SubfieldTools.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -16,34 +17,21 @@ void TWSForm::OpenAdvPanel() {
     // A read-only editor takes no value, so it gets no prompt either.
     if (editorReadOnly())
         return;
-    TAdvEntryForm *form = AdvEntryForm();
-    if (form->InlineClosed || form->InlineDocked)
-        return;
     const int line = currentLine();
     if (line < 0)
         return;
-    const TWsState &s = WsState();
-    form->InputMode = s.Worksheet.InputMode(line);
-    form->InputParam = s.Worksheet.Entry(line, 5);
-    form->InlineDocked = true;
-    form->InlineHost = this;
-    form->CurrentValue = WSVarEdit->text().toStdString();
-
     const QRect edit = WSVarEdit->geometry();
     const int bottom = height() - (StatusBar->isVisible() ? StatusBar->height() : 0);
     const int top = edit.bottom() + 1;
     const int panelHeight = top + 200 < bottom ? 200 : std::max(bottom - top, 0);
-    WSNewAdvPanel->setGeometry(edit.left(), top, edit.width(), panelHeight);
-
-    form->ClearListRows();
-    if (!form->SelectModePage()) {
-        form->InlineDocked = false;
-        form->InlineHost = nullptr;
-        return;
-    }
-    form->LendPage(static_cast<QVBoxLayout *>(WSNewAdvPanel->layout()));
-    WSNewAdvPanel->show();
-    WSNewAdvPanel->raise();
+    // The shared opening refuses while the prompt is closed in this cell or
+    // docked, and while the value-choice window is open as a dialog (a timer
+    // started by a letter typed just before F2 fires inside it), whose page
+    // it would take away.
+    const TWsState &s = WsState();
+    OpenPromptPanel(this, WSNewAdvPanel, QRect(edit.left(), top, edit.width(), panelHeight),
+                    s.Worksheet.InputMode(line), s.Worksheet.Entry(line, 5),
+                    WSVarEdit->text().toStdString());
 }
 
 void TWSForm::CloseAdvPanel() {
