@@ -38,3 +38,28 @@ private:
     std::function<void(const QModelIndex &)> handler_;
     Qt::MouseButton button_ = Qt::NoButton;
 };
+
+// Runs a handler on a double click of the left mouse button on a view's free
+// area, where no item lies (below a tree's last node or a grid's last row):
+// the view's doubleClicked signal comes only over an item.
+class TFreeAreaDoubleClick : public QObject {
+public:
+    // Watches the view's viewport; the filter belongs to it.
+    TFreeAreaDoubleClick(QAbstractItemView *view, std::function<void()> handler)
+        : QObject(view->viewport()), view_(view), handler_(std::move(handler)) {
+        view->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton &&
+                !view_->indexAt(mouse->position().toPoint()).isValid())
+                handler_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView *view_;
+    std::function<void()> handler_;
+};

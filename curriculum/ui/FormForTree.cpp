@@ -68,24 +68,6 @@ private:
     QWidget *listArea_;
 };
 
-// A left double click on a tree's free area (no node under the mouse).
-class FreeAreaDblClickFilter : public QObject {
-public:
-    FreeAreaDblClickFilter(QTreeWidget *tree, std::function<void()> action)
-        : QObject(tree), tree_(tree), action_(std::move(action)) {}
-    bool eventFilter(QObject *, QEvent *event) override {
-        if (event->type() == QEvent::MouseButtonDblClick &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-            !tree_->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
-            action_();
-        return false;
-    }
-
-private:
-    QTreeWidget *tree_;
-    std::function<void()> action_;
-};
-
 QToolButton *toolButton(QWidget *bar, const char *name, const QString &hint,
                         QStyle::StandardPixmap icon) {
     auto *button = new QToolButton(bar);
@@ -257,8 +239,7 @@ void TFormForTree::createControls() {
         connect(tree, &QTreeWidget::itemCollapsed, this, &TFormForTree::collapseItem);
         connect(tree, &QTreeWidget::itemChanged, this, &TFormForTree::markChanged);
         connect(tree, &QTreeWidget::itemClicked, this, [this] { TreeView11Click(); });
-        tree->viewport()->installEventFilter(
-            new FreeAreaDblClickFilter(tree, [this] { TreeView11DblClick(); }));
+        new TFreeAreaDoubleClick(tree, [this] { TreeView11DblClick(); });
         new TLeftButtonSelectsFilter(tree);
     }
     PanelBotTree = new QWidget(TabSheetLeftFak);
@@ -313,10 +294,14 @@ void TFormForTree::createControls() {
     connect(TreeViewKaf, &QTreeWidget::itemCollapsed, this, &TFormForTree::collapseItem);
     connect(TreeViewKaf, &QTreeWidget::itemChanged, this, &TFormForTree::markChanged);
     connect(TreeViewKaf, &QTreeWidget::itemClicked, this, [this] { TreeViewKafClick(); });
-    new TLeftDoubleClick(TreeViewKaf, [this](const QModelIndex &) {
+    // A left double click reloads the tree, on a node or on its free area.
+    const auto reloadDepartments = [this] {
         if (!IsRequestInProgressMy())
             LoadDepartmentTree();
-    });
+    };
+    new TLeftDoubleClick(TreeViewKaf,
+                         [reloadDepartments](const QModelIndex &) { reloadDepartments(); });
+    new TFreeAreaDoubleClick(TreeViewKaf, reloadDepartments);
     new TLeftButtonSelectsFilter(TreeViewKaf);
 
     // Right: the reference lists and the department tree's second place.

@@ -947,8 +947,8 @@ TEST_F(FormForTreeTest, StagedSpecialitiesWaitForAMarkedSemester) {
 // yet drops what was staged for the form before: the faculty staged next goes
 // to the form whose page shows, as the caption says.
 // Only the left button's double click acts: it stages a list entry, loads
-// the department tree again and, on a form-of-study tree's free area,
-// rebuilds the trees.
+// the department tree again (on a node or on its free area) and, on a
+// form-of-study tree's free area, rebuilds the trees.
 TEST_F(FormForTreeTest, OnlyTheLeftDoubleClickActs) {
     form_->resize(1200, 800);
     form_->show();
@@ -979,6 +979,21 @@ TEST_F(FormForTreeTest, OnlyTheLeftDoubleClickActs) {
          [&] {
              return departments->currentItem() ? departments->currentItem()->text(0)
                                                : QStringLiteral("none");
+         }},
+        {"free area of the department tree",
+         [&] {
+             form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+             departments->topLevelItem(0)->setExpanded(true);
+         },
+         departments,
+         [&] {
+             const QPoint below(5, departments->viewport()->height() - 5);
+             EXPECT_EQ(departments->itemAt(below), nullptr);
+             return below;
+         },
+         [&] {
+             const QTreeWidgetItem *top = departments->topLevelItem(0);
+             return top ? QString::number(top->isExpanded()) : QStringLiteral("none");
          }},
         {"free area of a form-of-study tree",
          [&] {
