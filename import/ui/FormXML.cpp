@@ -275,11 +275,12 @@ QTableView *TFormXML::makeGrid(TImportKind kind, QWidget *parent, const char *na
         GridMouseDown(kind, index.column(), index.row());
     });
     // A left double click on a data row shows the converted record; the label row
-    // edits.
+    // edits. One below the last row or past the last column shows the current row.
     new TLeftDoubleClick(view, [this](const QModelIndex &index) {
         if (index.row() != kImportLabelRow)
             ToolButtonLookClick();
     });
+    new TFreeAreaDoubleClick(view, [this] { ToolButtonLookClick(); });
     // The second press of a double click, of any button, is a press as well:
     // on a mark cell it toggles the mark back (after the record is shown).
     connect(view, &QTableView::doubleClicked, this, [this, kind](const QModelIndex &index) {

@@ -479,7 +479,8 @@ TEST_F(FormXmlTest, ARestoredWindowKeepsTheFileItsLabelsAndMarks) {
 // A click in the mark column makes its row current: the preview shows that row,
 // and "Удалить строку" deletes it and then the row that moved into its place.
 // A double click on a mark cell shows its row; each of its two presses toggles
-// the mark, which ends as it was. The clicks come through the window system.
+// the mark, which ends as it was; one below the last row shows the current
+// row. The clicks come through the window system.
 TEST_F(FormXmlTest, AClickedMarkCellIsTheRowTheCommandsTake) {
     TFormXML form(state_, nullptr);
     form.ImportRecordType = "DISC";
@@ -540,6 +541,24 @@ TEST_F(FormXmlTest, AClickedMarkCellIsTheRowTheCommandsTake) {
     EXPECT_TRUE(!FormForEntryMemo || !FormForEntryMemo->isVisible());
     QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, markCell(4));
     EXPECT_FALSE(model->Grid().IsMarked(4));
+    EXPECT_EQ(previewed(), "x");
+    delete FormForEntryMemo;
+
+    // Below the last row no cell lies: a left double click there shows the
+    // current row as one on a cell does; the other buttons' show nothing.
+    const QRect last = grid->visualRect(model->index(4, 2));
+    const QPoint below(last.center().x(), last.bottom() + 2 * last.height());
+    ASSERT_LT(below.y(), grid->viewport()->height());
+    ASSERT_FALSE(grid->indexAt(below).isValid());
+    msgbox::resetForTest();
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        DoubleClickAt(grid->viewport(), below, button);
+        EXPECT_EQ(previewed(), "nothing shown") << button;
+    }
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    DoubleClickAt(grid->viewport(), below, Qt::LeftButton);
+    EXPECT_EQ(grid->currentIndex().row(), 4);
     EXPECT_EQ(previewed(), "x");
     delete FormForEntryMemo;
 }
