@@ -99,6 +99,9 @@ TMyAdvStringGrid::TMyAdvStringGrid(QWidget *parent) : QTableWidget(parent) {
     verticalHeader()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab and Shift+Tab move the focus to the next or previous control, not
+    // the current cell to the next or previous one: a grid is left with one key.
+    setTabKeyNavigation(false);
     setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this] { placeCellControls(); });

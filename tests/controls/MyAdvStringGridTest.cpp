@@ -1,6 +1,8 @@
 #include "controls/MyAdvStringGrid.h"
 #include "controls/HintHelpers.h"
+#include "controls/ListGrid.h"
 #include "controls/MouseMoveFilter.h"
+#include "controls/UnicodeForm.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/WindowManagerDisplay.h"
 
@@ -246,6 +248,55 @@ TEST_F(GridTest, FixedCellsKeepTheCurrentCellAndAreToldOf) {
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->CellRect(2, 3).center());
     EXPECT_EQ(g->Col(), 2);
     EXPECT_EQ(g->Row(), 3);
+}
+
+// Tab and Shift+Tab move the focus to the window's next or previous control,
+// as in every other control, and leave the grid's current cell where it is:
+// a keyboard user leaves a grid with one key, whatever its size.
+TEST(GridTab, TabMovesTheFocusOnAndLeavesTheCurrentCell) {
+    // A plain grid and a list grid, each between two edits.
+    const auto between = [](QWidget &form, TMyAdvStringGrid *g) {
+        auto *layout = new QVBoxLayout(&form);
+        layout->addWidget(new QLineEdit(&form));
+        layout->addWidget(g);
+        layout->addWidget(new QLineEdit(&form));
+        g->SetColCount(4);
+        g->SetRowCount(4);
+        g->SetFixedRows(1);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                g->SetCellText(c, r, QString("c%1r%2").arg(c).arg(r));
+        return g;
+    };
+    QWidget plainForm, listForm;
+    TUnicodeForm characterMap;
+    const struct {
+        const char *what;
+        TMyAdvStringGrid *grid;
+        int column, row;
+    } cases[] = {
+        {"plain grid", between(plainForm, new TMyAdvStringGrid(&plainForm)), 1, 2},
+        {"list grid", between(listForm, new TListStringGrid(&listForm)), 1, 2},
+        {"character map", characterMap.findChild<TMyAdvStringGrid *>("UnicodeStringGrid"), 0,
+         5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.grid, nullptr);
+        QWidget *window = c.grid->window();
+        window->show();
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(key == Qt::Key_Tab ? "Tab" : "Backtab");
+            c.grid->FocusCell(c.column, c.row);
+            c.grid->setFocus();
+            ASSERT_EQ(window->focusWidget(), c.grid);
+            QTest::keyClick(c.grid, key);
+            EXPECT_NE(window->focusWidget(), c.grid);
+            EXPECT_EQ(c.grid->Col(), c.column);
+            EXPECT_EQ(c.grid->Row(), c.row);
+        }
+        window->hide();
+    }
 }
 
 // A grid of more rows and columns than it shows: titles in the fixed row 0,
