@@ -191,6 +191,7 @@ TRubSeeAlsoForm::TRubSeeAlsoForm(TRubSelectForm *selection, QWidget *parent)
     RubLabel->setFont(bold);
     RubSeeAlsoCheckListBox = new QListWidget(this);
     RubSeeAlsoCheckListBox->setObjectName("RubSeeAlsoCheckListBox");
+    new TLeftButtonSelectsFilter(RubSeeAlsoCheckListBox);
     OKBitBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBitBtn->setObjectName("OKBitBtn");
     auto *layout = new QVBoxLayout(this);

@@ -8,6 +8,7 @@
 #include "worksheet/ValueToolLogic.h"
 #include "worksheet/ui/PickerCalls.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,8 +201,8 @@ TEST_F(RubricatorPicker, TreeFragmentAndSeeAlsoShareOneSelection) {
 }
 
 // Only the left button ticks a node's box, and only it makes a node or a list
-// item current (the buttons and Insert act on the current one): in the tree,
-// the fragment list and the selection dialog's list.
+// item current (the buttons, Insert and Space act on the current one): in the
+// tree, the fragment list, the selection dialog's list and the see-also list.
 TEST_F(RubricatorPicker, OnlyTheLeftButtonTicksOrMakesAnItemCurrent) {
     TPickerCall call;
     call.RubricatorDatabase = "HELP";
@@ -279,6 +280,29 @@ TEST_F(RubricatorPicker, OnlyTheLeftButtonTicksOrMakesAnItemCurrent) {
                         EXPECT_EQ(chosen->item(0)->text(), node->text(0));
                     form_->RubSelectForm->BitBtn1->click();
                 });
+
+            // The see-also dialog's list of 01.05: one item, none current.
+            form_->LocateRubric("01.05");
+            TRubSeeAlsoForm *seeAlso = form_->RubSeeAlsoForm;
+            QListWidget *seeAlsoList = seeAlso->RubSeeAlsoCheckListBox;
+            seeAlso->Database = "HELP";
+            seeAlso->RubricMfn = TMultiRubForm::NodeMfn(form_->NodeOfCode("01.05"));
+            seeAlso->show();
+            seeAlso->FormActivate();
+            QApplication::processEvents(); // the refill that showing asks for
+            ASSERT_EQ(seeAlsoList->count(), 1);
+            {
+                SCOPED_TRACE("see-also list");
+                seeAlsoList->setCurrentRow(-1);
+                const QPoint at = seeAlsoList->visualItemRect(seeAlsoList->item(0)).center();
+                for (const Qt::MouseButton button : kNotLeftButtons) {
+                    QTest::mouseClick(seeAlsoList->viewport(), button, {}, at);
+                    EXPECT_EQ(seeAlsoList->currentRow(), -1) << button;
+                }
+                QTest::mouseClick(seeAlsoList->viewport(), Qt::LeftButton, {}, at);
+                EXPECT_EQ(seeAlsoList->currentRow(), 0);
+            }
+            seeAlso->hide();
             form_->SelectedBitBtnClick();
             form_->RubExitBitBtn->click();
         });
