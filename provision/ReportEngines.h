@@ -117,7 +117,8 @@ public:
     // The value-choice window's memo (input mode 4).
     virtual bool EditMemo(const QString &caption, QString &text) = 0;
     // Multiple choice from a menu, or of dictionary terms (input modes 1 and
-    // 2 with a result format): the first result line (code page 1251).
+    // 2 with a result format): the first result line, in code page 1251 from
+    // the menu, in UTF-8 from the dictionary.
     virtual bool ChooseFromMenu(const QString &caption, const std::string &menu,
                                 const std::string &resultFormat, std::string &firstLine) = 0;
     virtual bool ChooseTerms(const QString &caption, const std::string &dictionary,

@@ -102,7 +102,7 @@ TMultiTRMSelectFormMy::TMultiTRMSelectFormMy(QWidget *parent) : QDialog(parent) 
 void TMultiTRMSelectFormMy::Fill(const TStringList &values) {
     TRMSelectListBox->clear();
     for (int i = 0; i < values.Count(); ++i)
-        TRMSelectListBox->addItem(AnsiToWide(values[i]));
+        TRMSelectListBox->addItem(utf8ToWide(values[i]));
 }
 
 TMultiTrmFormMy::TMultiTrmFormMy(QWidget *parent) : QDialog(parent) {
@@ -251,7 +251,7 @@ void TMultiTrmFormMy::FormAfterShow() {
     if (MakeTermPager)
         pager_ = MakeTermPager(TRMStringGrid, 1, DictionPortion ? DictionPortion() : 3, fast);
     const QString key =
-        SelectedValues.Count() > 0 ? AnsiToWide(SelectedValues[0]).left(28) : QString();
+        SelectedValues.Count() > 0 ? utf8ToWide(SelectedValues[0]).left(28) : QString();
     shown_ = true;
     layoutList();
     KeyEdit->setText(key);
@@ -337,18 +337,20 @@ void TMultiTrmFormMy::refreshTicks() {
     }
 }
 
-// The term itself, or with a format the line of the server's answer that the
-// third "#" part of its first line selects; the term when the answer is short.
+// The value of a ticked term (8-bit), in UTF-8: the term itself, or with a
+// format the line of the server's answer that the third "#" part of its first
+// line selects, kept as the server gave it so that no letter is lost; the term
+// when the answer is short.
 std::string TMultiTrmFormMy::termValue(const std::string &term) {
+    const std::string itself = AnsiToUtf8Text(term);
     if (format_.empty())
-        return term;
+        return itself;
     TStringList answer;
-    if (RequestTermsFormatted(database_,
-                              TDictionaryTerm::Of(AnsiToUtf8Text(prefix_), AnsiToUtf8Text(term)), 1,
+    if (RequestTermsFormatted(database_, TDictionaryTerm::Of(AnsiToUtf8Text(prefix_), itself), 1,
                               format_, answer) != 1)
-        return term;
+        return itself;
     const std::string value = FormattedTermValue(answer);
-    return value.empty() ? term : Utf8ToAnsiText(value);
+    return value.empty() ? itself : value;
 }
 
 void TMultiTrmFormMy::ToggleRow(int row) {
@@ -422,7 +424,8 @@ void TMultiTrmFormMy::OKBitBtnClick() {
     if (SelectedValues.Count() == 0)
         return;
     if (!ResultFormat.empty()) {
-        const std::string joined = JoinChosenValues(ResultFormat, SelectedValues);
+        // The values are UTF-8; the result format's texts join them in UTF-8 too.
+        const std::string joined = JoinChosenValues(AnsiToUtf8Text(ResultFormat), SelectedValues);
         SelectedValues.Clear();
         SelectedValues.Append(joined);
     }

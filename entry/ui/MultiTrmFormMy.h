@@ -4,7 +4,7 @@
 // of the chosen values, from which some can be removed. The caller empties
 // both lists, sets the caption, InputParam and ResultFormat, shows the picker
 // modally and after OK reads line 0 of SelectedValues (all its lines without
-// a format).
+// a format), in UTF-8.
 #pragma once
 
 #include "common/StringList.h"
@@ -44,7 +44,7 @@ public:
     // Set by the caller: database "," prefix "," format (8-bit).
     std::string InputParam;
     std::string ResultFormat;
-    // The ticked terms (8-bit) in ticking order, and their values (8-bit),
+    // The ticked terms (8-bit) in ticking order, and their values (UTF-8),
     // each with the index of its term as object; the caller empties both.
     TStringList ChosenTerms;
     TStringList SelectedValues;

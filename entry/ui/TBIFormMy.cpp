@@ -500,7 +500,7 @@ void TTBIFormMy::TBIVarBitBtnClick() {
             MultiTrmFormMy->ResultFormat = resultFormat;
             if (MultiTrmFormMy->exec() == QDialog::Accepted &&
                 MultiTrmFormMy->SelectedValues.Count() > 0) {
-                answer = AnsiToUtf8Text(MultiTrmFormMy->SelectedValues[0]);
+                answer = MultiTrmFormMy->SelectedValues[0];
                 answered = true;
             }
         }
@@ -573,7 +573,8 @@ void TTBIFormMy::AddChosenRows() {
             ++row;
             TBIStringGrid->SetCellText(0, row, QString::number(row));
         }
-        const std::string value = AnsiToUtf8Text(chosen[i]);
+        // The menu's codes are 8-bit, the dictionary's values UTF-8.
+        const std::string value = mode == 2 ? chosen[i] : AnsiToUtf8Text(chosen[i]);
         if (mode == 2)
             spreadAnswer(row, column, value);
         else

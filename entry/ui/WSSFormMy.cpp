@@ -634,7 +634,7 @@ void TWSSFormMy::WSSVarBitBtnClick() {
             MultiTrmFormMy->ResultFormat = resultFormat;
             if (MultiTrmFormMy->exec() == QDialog::Accepted &&
                 MultiTrmFormMy->SelectedValues.Count() > 0) {
-                answer = AnsiToUtf8Text(MultiTrmFormMy->SelectedValues[0]);
+                answer = MultiTrmFormMy->SelectedValues[0];
                 answered = true;
             }
             break;

@@ -453,7 +453,7 @@ void TWsFormMy::WSVarBitBtn0Click() {
             MultiTrmFormMy->ResultFormat = resultFormat;
             if (MultiTrmFormMy->exec() == QDialog::Accepted &&
                 MultiTrmFormMy->SelectedValues.Count() > 0)
-                setEditorValue(AnsiToWide(MultiTrmFormMy->SelectedValues[0]));
+                setEditorValue(utf8ToWide(MultiTrmFormMy->SelectedValues[0]));
         }
     } else if (AdvEntryFormMy) {
         AdvEntryFormMy->Value = wideToUtf8(WsVarEdit->text());

@@ -364,7 +364,7 @@ void TSetPrivateForm::WSSVarBitBtnClick() {
                                                first)
                 : ValuePickers->ChooseTerms(caption, setting->Parameter, setting->Multiple, first);
         if (chosen)
-            WSSVarEdit->setText(AnsiToWide(first));
+            WSSVarEdit->setText(setting->Mode == 1 ? AnsiToWide(first) : utf8ToWide(first));
     } else {
         std::string value = WSSVarEdit->text().toStdString();
         if (ValuePickers->ChooseValue(caption, setting->Mode, setting->Parameter, value))

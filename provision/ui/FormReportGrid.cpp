@@ -273,7 +273,7 @@ void TFormReport::pickValue(int mode, const std::string &parameter, int depth) {
         const bool chosen = mode == 1 ? pickers->ChooseFromMenu(caption, parameter, multiple, first)
                                       : pickers->ChooseTerms(caption, parameter, multiple, first);
         if (chosen)
-            distribute(AnsiToUtf8Text(first));
+            distribute(mode == 1 ? AnsiToUtf8Text(first) : first);
     } else if (mode == 4) {
         QString text = WSSVarEdit->text();
         if (pickers->EditMemo(caption, text))

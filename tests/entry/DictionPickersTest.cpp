@@ -4,14 +4,19 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/RecordList.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
 #include "entry/ui/AdvEntryFormMy.h"
 #include "entry/ui/MultiMnuFormMy.h"
 #include "entry/ui/MultiTreFormMy.h"
 #include "entry/ui/MultiTrmFormMy.h"
+#include "entry/ui/TBIFormMy.h"
 #include "entry/ui/UpMnuFormMy.h"
+#include "entry/ui/WSSFormMy.h"
+#include "entry/ui/WsFormMy.h"
 #include "main/ui/TermPagerAdapter.h"
+#include "server/Commands.h"
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
@@ -311,7 +316,7 @@ TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
         });
     ASSERT_EQ(picker.exec(), QDialog::Accepted);
     ASSERT_EQ(picker.SelectedValues.Count(), 1);
-    EXPECT_EQ(AnsiToWide(picker.SelectedValues[0]), terms[1] + QStringLiteral("; ") + terms[2]);
+    EXPECT_EQ(utf8ToWide(picker.SelectedValues[0]), terms[1] + QStringLiteral("; ") + terms[2]);
 
     // A format turns each ticked term into the value its record gives.
     picker.ChosenTerms.Clear();
@@ -338,6 +343,160 @@ TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
     EXPECT_EQ(picker.exec(), QDialog::Rejected);
     ASSERT_EQ(msgbox::shown().size(), 1);
     EXPECT_TRUE(msgbox::shown()[0].text.endsWith(QStringLiteral(" - NODB")));
+}
+
+// A value the format makes of a ticked term keeps the letters that code page
+// 1251 lacks: the picker gives it whole, joined by a result format in the
+// interface code page, and shows it so in its list of chosen values; each
+// form that opens the picker writes it into the record whole.
+TEST_F(DictionPickers, AFormattedValueReachesTheRecordWhole) {
+    const std::string street = "Müller Straße";
+    {
+        TStringList record, answer;
+        InitNewRecord(record);
+        AddField(record, 3, -1, "^AZZPROBE");
+        AddField(record, 7, -1, street);
+        ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
+    }
+    const std::string dictionary = "VUZ,DISCN=ZZ,v7";
+    const std::string joinedBy = "Dул. |";
+    // One column, ^A, ticked from that dictionary.
+    putFile("Street.wss", "1\nA\nУлица\n0\n0\n2\n" + dictionary + "\n\n\n\n" + joinedBy);
+    TMultiTrmFormMy picker;
+    picker.CurrentDatabase = [] { return std::string("VUZ"); };
+    picker.KnownDatabase = [](const std::string &db) { return db == "VUZ"; };
+    picker.MakeTermPager = MakeDictionTermPager();
+    TAdvEntryFormMy choice;
+    MultiTrmFormMy = &picker;
+    AdvEntryFormMy = &choice;
+    const auto restore = qScopeGuard([] {
+        MultiTrmFormMy = nullptr;
+        AdvEntryFormMy = nullptr;
+    });
+    // Once the picker shows the probe's term: it is ticked and taken.
+    const auto tickProbe = [&](std::function<void()> beforeOk = {}) {
+        actWhenReady(
+            &picker,
+            [&] { return picker.TRMStringGrid->Cells(2, 1).endsWith(QStringLiteral("PROBE")); },
+            [&, beforeOk] {
+                picker.ToggleRow(1);
+                if (beforeOk)
+                    beforeOk();
+                picker.OKBitBtnClick();
+            });
+    };
+    const auto field7 = [](const TStringList &record) {
+        return GetFieldValue(record, FindFieldOccurrence(record, 7, 1), "");
+    };
+
+    // The table input over field 7: the picker opened by its tool or by F3.
+    const auto tableInput = [&](bool byF3) {
+        return [&, byF3] {
+            TStringList record;
+            InitNewRecord(record);
+            TTBIFormMy form;
+            form.InputParam = "Street.wss";
+            form.FieldTag = 7;
+            form.RecordList = &record;
+            form.DatabaseName = "VUZ";
+            actWhenReady(
+                &form, [&] { return form.TBIVarEdit->isVisible(); },
+                [&] {
+                    tickProbe();
+                    if (byF3)
+                        QTest::keyClick(form.TBIVarEdit, Qt::Key_F3);
+                    else
+                        form.TBIVarBitBtnClick();
+                    form.OKBitBtnClick();
+                });
+            form.exec();
+            return field7(record);
+        };
+    };
+
+    struct Case {
+        const char *caller;
+        std::function<std::string()> run;
+        std::string reached;
+    };
+    const std::vector<Case> cases = {
+        {"the picker",
+         [&] {
+             picker.ChosenTerms.Clear();
+             picker.SelectedValues.Clear();
+             picker.InputParam = dictionary;
+             picker.ResultFormat = Utf8ToAnsiText(joinedBy);
+             QString listed;
+             tickProbe([&] {
+                 actWhenReady(
+                     picker.SelectForm,
+                     [&] { return picker.SelectForm->TRMSelectListBox->count() == 1; },
+                     [&] { listed = picker.SelectForm->TRMSelectListBox->item(0)->text(); });
+                 picker.SelectedBitBtnClick();
+             });
+             const bool taken = picker.exec() == QDialog::Accepted;
+             EXPECT_EQ(listed, utf8ToWide(street)) << "the list of chosen values";
+             return taken && picker.SelectedValues.Count() == 1 ? picker.SelectedValues[0]
+                                                                : std::string();
+         },
+         "ул. " + street},
+        {"the one-page dialog",
+         [&] {
+             TStringList record, pane;
+             InitNewRecord(record);
+             TStringList ws;
+             ws.AddObject("1", 2);
+             ws.Append("0");
+             const std::string line[] = {"7",        "Улица", "0", "0", "2",
+                                         dictionary, "",      "",  "",  joinedBy};
+             for (const std::string &entry : line)
+                 ws.Append(Utf8ToAnsiText(entry));
+             TWsFormMy form;
+             form.WorksheetLines = &ws;
+             form.RecordList = &record;
+             form.PaneRecordList = &pane;
+             form.DatabaseName = "VUZ";
+             actWhenReady(
+                 &form, [&] { return form.WSDefaultStringGrid->RowCount() == 2; },
+                 [&] {
+                     form.WSDefaultStringGrid->FocusCell(2, 1);
+                     tickProbe();
+                     form.WSVarBitBtn0Click();
+                     form.OKBitBtnClick();
+                 });
+             form.exec();
+             return field7(record);
+         },
+         "ул. " + street},
+        {"the table input's tool", tableInput(false), "^Aул. " + street},
+        {"the table input's F3", tableInput(true), "^A" + street},
+        {"the subfield editor",
+         [&] {
+             TStringList record;
+             InitNewRecord(record);
+             AddField(record, 7, -1, "^Aold");
+             TWSSFormMy form;
+             form.WorksheetName = "Street.wss";
+             form.DatabaseName = "VUZ";
+             form.RecordList = &record;
+             form.FieldTag = 7;
+             form.Occurrence = 1;
+             form.ClearValues();
+             form.PrepareSubfields();
+             actWhenReady(
+                 &form, [&] { return form.WSSVarEdit->isVisible(); },
+                 [&] {
+                     tickProbe();
+                     form.WSSVarBitBtnClick();
+                     form.OKBitBtnClick();
+                 });
+             form.exec();
+             return field7(record);
+         },
+         "^Aул. " + street},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.run(), c.reached) << c.caller;
 }
 
 // Whether the tick cell of the row looks as its text "0" or "1" would.
@@ -632,10 +791,12 @@ TEST_F(DictionPickers, TheMultiChoicePickersRowMovesOnlyOnALeftPressAndInsertTic
         // The row the user's actions aim at.
         int target;
         TStringList *values;
+        // The values' text: the menu's codes 8-bit, the dictionary's UTF-8.
+        std::string (*valueOf)(const QString &);
     };
     const Window windows[] = {
-        {"menu multi-choice", menu.MNUStringGrid, 1, 3, &menu.SelectedValues},
-        {"dictionary multi-choice", termGrid, 2, otherLetter, &terms.SelectedValues},
+        {"menu multi-choice", menu.MNUStringGrid, 1, 3, &menu.SelectedValues, WideToAnsi},
+        {"dictionary multi-choice", termGrid, 2, otherLetter, &terms.SelectedValues, wideToUtf8},
     };
     for (const Window &w : windows) {
         SCOPED_TRACE(w.name);
@@ -672,8 +833,8 @@ TEST_F(DictionPickers, TheMultiChoicePickersRowMovesOnlyOnALeftPressAndInsertTic
             EXPECT_EQ(w.values->Count(), 0);
             EXPECT_EQ(grid->Cells(0, w.target), QStringLiteral("0"));
         }
-        const std::string first = WideToAnsi(grid->Cells(w.valueColumn, 1));
-        const std::string chosen = WideToAnsi(grid->Cells(w.valueColumn, w.target));
+        const std::string first = w.valueOf(grid->Cells(w.valueColumn, 1));
+        const std::string chosen = w.valueOf(grid->Cells(w.valueColumn, w.target));
         QTest::keyClick(grid, Qt::Key_Insert);
         EXPECT_EQ(w.values->Text(), first + "\r\n");
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target);
