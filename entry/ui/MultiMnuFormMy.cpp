@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MenuFiles.h"
 #include "common/MessageTable.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/ListGrid.h"
@@ -56,6 +57,9 @@ TMultiMNUSelectFormMy::TMultiMNUSelectFormMy(QWidget *parent) : QDialog(parent) 
             if (OnDelete)
                 OnDelete(code);
     });
+    // The list has no Cancel button: Esc closes nothing. OK and the close
+    // box close it.
+    KeepOpenOnEscape(this);
     localizeForm(this);
 }
 

@@ -96,6 +96,7 @@ TMultiTRMSelectFormMy::TMultiTRMSelectFormMy(QWidget *parent) : QDialog(parent) 
         if (OnDelete && !indices.empty())
             OnDelete(indices);
     });
+    KeepOpenOnEscape(this); // no Cancel button: Esc closes nothing; OK and the close box do
     localizeForm(this);
 }
 

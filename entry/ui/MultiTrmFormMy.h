@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/StringList.h"
+#include "controls/EscapeClosesNothing.h"
 #include "entry/ui/TermPager.h"
 
 #include <QDialog>

@@ -4,6 +4,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/SortHelpers.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
@@ -57,6 +58,9 @@ TMultiMNUSelectForm::TMultiMNUSelectForm(TMultiMnuForm *picker) : QDialog(picker
     layout->addLayout(buttons);
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, &TMultiMNUSelectForm::DeleteBitBtnClick);
+    // The list has no Cancel button: Esc closes nothing. OK and the close
+    // box close it.
+    KeepOpenOnEscape(this);
     // An item too long for the list shows whole as the list's hint.
     new TMouseMoveFilter(MNUSelectListBox->viewport(), [this](int x, int y) {
         ShowClippedTextHint(MNUSelectListBox, x, y, this);

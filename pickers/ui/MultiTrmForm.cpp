@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/IniFile.h"
 #include "common/MessageTable.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
@@ -64,6 +65,9 @@ TMultiTRMSelectForm::TMultiTRMSelectForm(TMultiTrmForm *picker) : QDialog(picker
     layout->addLayout(buttons);
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, &TMultiTRMSelectForm::DeleteBitBtnClick);
+    // The list has no Cancel button: Esc closes nothing. OK and the close
+    // box close it.
+    KeepOpenOnEscape(this);
     // An item too long for the list shows whole as the list's hint.
     new TMouseMoveFilter(TRMSelectListBox->viewport(), [this](int x, int y) {
         ShowClippedTextHint(TRMSelectListBox, x, y, this);

@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
@@ -136,6 +137,9 @@ TFormReport::TFormReport(TBooksState &state, QWidget *parent)
     PrintRichEdit->setObjectName("PrintRichEdit");
     PrintRichEdit->hide();
     progress_ = std::make_unique<TReportProgressBar>(this, ProgressBar1);
+    // Выход is no Cancel button: Esc closes nothing. Выход and the close box
+    // close the window.
+    KeepOpenOnEscape(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

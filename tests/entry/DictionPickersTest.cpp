@@ -1032,6 +1032,32 @@ TEST_F(DictionPickers, TheChosenValuesListsSelectionMovesOnlyOnALeftPress) {
     }
 }
 
+// The lists of the chosen values have OK and Delete but no Cancel button:
+// Esc, in the list or on a button, leaves them open; OK closes them.
+TEST_F(DictionPickers, TheChosenValuesListsStayOpenOnEscape) {
+    TMultiMNUSelectFormMy codes;
+    TMultiTRMSelectFormMy terms;
+    const struct {
+        const char *name;
+        QDialog *window;
+        QWidget *focus;
+        QPushButton *ok;
+    } cases[] = {
+        {"ticked codes, list", &codes, codes.MNUSelectListBox, codes.OKBitBtn},
+        {"ticked codes, Delete", &codes, codes.DeleteBitBtn, codes.OKBitBtn},
+        {"ticked terms, list", &terms, terms.TRMSelectListBox, terms.OKBitBtn},
+        {"ticked terms, window", &terms, &terms, terms.OKBitBtn},
+    };
+    for (const auto &c : cases) {
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window)) << c.name;
+        QTest::keyClick(c.focus, Qt::Key_Escape);
+        EXPECT_TRUE(c.window->isVisible()) << c.name;
+        c.ok->click();
+        EXPECT_FALSE(c.window->isVisible()) << c.name;
+    }
+}
+
 TEST_F(DictionPickers, TickedTreeNodesAreCutAtTheDelimiterAndJoined) {
     putFile("Kinds.tre", "A: первый\n\tAA: внутри\nB: второй\n: пустой\n");
     TMultiTreFormMy picker;

@@ -5,6 +5,8 @@
 #include "controls/MyAdvStringGrid.h"
 #include "pickers/PickerLists.h"
 #include "pickers/ui/AthrForm.h"
+#include "pickers/ui/MultiMnuForm.h"
+#include "pickers/ui/MultiTrmForm.h"
 #include "pickers/ui/TezForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "server/Commands.h"
@@ -520,22 +522,37 @@ class ChosenLists : public PickerTest {};
 TEST_F(ChosenLists, EscapeLeavesThemOpen) {
     TTezForm thesaurus;
     TAthrForm authority;
+    TMultiMnuForm menu;
+    TMultiTrmForm terms;
     const struct {
         const char *name;
-        TChosenListForm *window;
+        QDialog *window;
         QWidget *focus;
+        QPushButton *ok;
     } cases[] = {
-        {"chosen terms, list", thesaurus.TezSelForm, thesaurus.TezSelForm->SelListBox},
-        {"chosen terms, window", thesaurus.TezSelForm, thesaurus.TezSelForm},
-        {"chosen headings, list", authority.AthrSelForm, authority.AthrSelForm->SelListBox},
-        {"chosen headings, OK", authority.AthrSelForm, authority.AthrSelForm->OKBitBtn},
+        {"chosen terms, list", thesaurus.TezSelForm, thesaurus.TezSelForm->SelListBox,
+         thesaurus.TezSelForm->OKBitBtn},
+        {"chosen terms, window", thesaurus.TezSelForm, thesaurus.TezSelForm,
+         thesaurus.TezSelForm->OKBitBtn},
+        {"chosen headings, list", authority.AthrSelForm, authority.AthrSelForm->SelListBox,
+         authority.AthrSelForm->OKBitBtn},
+        {"chosen headings, OK", authority.AthrSelForm, authority.AthrSelForm->OKBitBtn,
+         authority.AthrSelForm->OKBitBtn},
+        {"ticked codes, list", menu.SelectForm, menu.SelectForm->MNUSelectListBox,
+         menu.SelectForm->OKBitBtn},
+        {"ticked codes, Delete", menu.SelectForm, menu.SelectForm->DeleteBitBtn,
+         menu.SelectForm->OKBitBtn},
+        {"ticked dictionary terms, list", terms.SelectForm, terms.SelectForm->TRMSelectListBox,
+         terms.SelectForm->OKBitBtn},
+        {"ticked dictionary terms, window", terms.SelectForm, terms.SelectForm,
+         terms.SelectForm->OKBitBtn},
     };
     for (const auto &c : cases) {
         c.window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window)) << c.name;
         QTest::keyClick(c.focus, Qt::Key_Escape);
         EXPECT_TRUE(c.window->isVisible()) << c.name;
-        c.window->OKBitBtn->click();
+        c.ok->click();
         EXPECT_FALSE(c.window->isVisible()) << c.name;
     }
 }

@@ -198,6 +198,31 @@ TEST_F(ReportWindowTest, SizesTheUserLeftAreKeptForTheExit) {
     EXPECT_NE(sortWidth, 200);
 }
 
+// The window has no Cancel button (Выход only closes it): Esc, in the tree,
+// on a button or on the window, leaves it open; Выход closes it.
+TEST_F(ReportWindowTest, EscapeLeavesTheWindowOpen) {
+    startReports();
+    ASSERT_TRUE(report_);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(report_.get()));
+    const struct {
+        const char *name;
+        QWidget *focus;
+    } cases[] = {
+        {"tree", report_->TreeView1},
+        {"Выход", report_->BitBtn2},
+        {"Выполнить", report_->BitBtn1},
+        {"window", report_.get()},
+    };
+    for (const auto &c : cases) {
+        QTest::keyClick(c.focus, Qt::Key_Escape);
+        EXPECT_TRUE(report_->isVisible()) << c.name;
+        if (!report_->isVisible())
+            report_->show();
+    }
+    report_->BitBtn2->click();
+    EXPECT_FALSE(report_->isVisible());
+}
+
 TEST_F(ReportWindowTest, TreeWithoutTheReadersDatabase) {
     data_.setIni("Main", "AccessRDR", "0");
     data_.setIni("Display", "GRUserTab", "KOLISTBOOK");
