@@ -352,6 +352,14 @@ void TFormLookLog::ButtonDelAllClick() {
 }
 
 void TFormLookLog::ButtonExitClick() {
+    askToRewriteLog();
+    close();
+}
+
+// The exit buttons and the close box share it.
+void TFormLookLog::askToRewriteLog() {
+    if (closing_)
+        return;
     if (fileView() && changed_ &&
         msgbox::question(MessageCaption(138, false), MessageTable().Message(1383)) == msgbox::Yes) {
         const QString path =
@@ -361,7 +369,6 @@ void TFormLookLog::ButtonExitClick() {
         changed_ = false;
     }
     closing_ = true;
-    close();
 }
 
 void TFormLookLog::reject() {
@@ -428,6 +435,9 @@ void TFormLookLog::showEvent(QShowEvent *event) {
 }
 
 void TFormLookLog::closeEvent(QCloseEvent *event) {
+    // The close box runs the exit step here: a close() asked for while the
+    // window is already closing would do nothing, so the window would stay.
+    askToRewriteLog();
     FormClose();
     QDialog::closeEvent(event);
 }

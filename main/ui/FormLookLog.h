@@ -111,6 +111,9 @@ private:
     void emptyFindKeyLink();
     void drawFileRows();
     bool fileView() const;
+    // The exit step, once per closing: a changed file view offers to write
+    // the file back.
+    void askToRewriteLog();
     std::string tableFormat() const;
     bool readWorksheet(TStringList &copy);
 

@@ -244,6 +244,26 @@ TEST_F(LogFileView, DeletingEverythingAsksOnExitAndTheOnlyEmptiedRowIsNotWritten
     EXPECT_TRUE(QFile::exists(path_));
 }
 
+// One click of the close box closes the window, after the exit step asked
+// once whether to write the changed file back.
+TEST_F(LogFileView, TheCloseBoxClosesAtOnceAfterOneRewriteQuestion) {
+    writeAnsi(path_, {QStringLiteral("^A20250915^B1^Cодна^DLIB"),
+                      QStringLiteral("^A20250916^B1^Cдве^DLIB")});
+    state_.Settings.SetInt(Key("MaxSizeLog"), 10);
+    TFormLookLog form(state_);
+    ASSERT_TRUE(form.FormShow());
+    ASSERT_TRUE(msgbox::shown().isEmpty());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.StringGrid1->FocusCell(1, 1);
+    form.ButtonDel->click();
+    msgbox::setNextAnswer(msgbox::Yes);
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(readAnsiLines(path_), QStringList{QStringLiteral("^A20250916^B1^Cдве^DLIB")});
+}
+
 namespace {
 
 // Runs the step once the modal window is on screen and no request of the
