@@ -324,7 +324,8 @@ void TFormatRun::writeFieldText(std::string_view s, bool anyCaret) {
                     putBytes(d);
                     column_ += static_cast<int>(d.size());
                 }
-                i += 2;
+                // The code is one character, of however many bytes.
+                i += 1 + utf8Length(s, i + 1);
                 continue;
             }
         }

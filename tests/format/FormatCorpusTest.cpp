@@ -108,6 +108,7 @@ const Row kRows[] = {
     {"MHL,V200", "Title, Sub", 0},
     {"MHU,V200,MPL,'x'", "TITLE, SUBx", 0},
     {"!MHU,S('^aкнига')", "КНИГА", 0},
+    {"!MHL,S('^яa')", "a", 0},
     {"MDL,V200", "Title, Sub.  ", 0},
     {"MDL,V20", "12.5.  ", 0},
     {"!MDL,V700", "Иванов, И.И.  ", 0},
