@@ -259,8 +259,13 @@ void TFormBooks::PanelLinkResize() {
                 if (kumDown && link.SeparatorRow > 0)
                     StrgTabLink->setRowHeight(link.SeparatorRow, 2);
             }
-            LinkScrollBar->setValue(0);
-            LinkScrollBar->setMaximum(std::max(0, StrgTabLink->RowCount() - 2));
+            {
+                // The program's own setting of the bar moves no row and
+                // activates no pane: that is the user's scroll alone.
+                const QSignalBlocker quiet(LinkScrollBar);
+                LinkScrollBar->setValue(0);
+                LinkScrollBar->setMaximum(std::max(0, StrgTabLink->RowCount() - 2));
+            }
             // A computed table's bar is enabled while rows lie out of view.
             if (link.ProvisionTable && !LinkScrollBar->isHidden())
                 showProvisionScrollBar();

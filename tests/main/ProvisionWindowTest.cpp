@@ -1183,6 +1183,51 @@ TEST_F(ProvisionWindow, AComputedTableOfManyRowsHasItsScrollBar) {
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-table-long.png"))));
 }
 
+// A table that holds its whole result is fitted to its pane again when the
+// window is resized: the row the user chose stays selected and the pane the
+// user works in stays the active one.
+TEST_F(ProvisionWindow, AResizeKeepsTheChosenRowOfAWholeTableAndTheActivePane) {
+    // Six similar documents of the discipline; forty textbooks to compute.
+    data_.writeFile("databases/VUZ/LikeThisKO.pft",
+                    "'Dbn=KVCAT'/'Первый&&&1'/'Второй&&&2'/'Третий&&&3'/"
+                    "'Четвёртый&&&4'/'Пятый&&&5'/'Шестой&&&6'/");
+    startWithTestFaculty();
+    for (int i = 1; i <= 40; ++i)
+        addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
+                            {691, testDiscipline("Д/О", 1, "01.01")},
+                            {910, "^AU^110"}});
+    struct Case {
+        const char *table;
+        std::function<void()> show;
+        int row;
+    };
+    const Case cases[] = {
+        {"similar documents", [this] { form_->ToolButtonLinkLikeThis->click(); }, 4},
+        {"computed provision table", [this] { compute(); }, 20},
+    };
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    int widen = 150;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        selectDiscipline();
+        c.show();
+        ASSERT_TRUE(table->isVisible());
+        ASSERT_GT(table->RowCount(), c.row);
+        ASSERT_TRUE(form_->LinkScrollBar->isVisibleTo(form_.get()));
+        table->FocusCell(1, c.row);
+        // The user goes on in the search pane.
+        form_->MarkGridMouseDown(form_->StrG1, false, 2, 1);
+        ASSERT_EQ(form_->State().ActivePane, kLeftPane);
+        const int width = table->viewport()->width();
+        form_->resize(form_->width() + widen, form_->height());
+        widen = -widen;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table->viewport()->width() != width; }, 2000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(table->Row(), c.row);
+        EXPECT_EQ(form_->State().ActivePane, kLeftPane);
+    }
+}
+
 // Dragging the splitter between the panes resizes the search pane's table,
 // which reads its page again: the row the user chose stays selected, and the
 // computed table for it stays in the link pane.
