@@ -1,5 +1,6 @@
 #include "MnuPrivateForm.h"
 
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/ListGrid.h"
 #include "controls/Localize.h"
@@ -30,6 +31,8 @@ TMnuPrivateForm::TMnuPrivateForm(TMyAdvStringGrid *source, QWidget *parent)
     MnuUnnamedStringGrid->horizontalHeader()->setStretchLastSection(true);
     MnuUnnamedStringGrid->setColumnWidth(0, 30);
     MnuUnnamedStringGrid->setColumnWidth(1, 150);
+    // Only the left button chooses the value that OK inserts.
+    new TLeftButtonSelectsFilter(MnuUnnamedStringGrid);
     OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
     OKBitBtn->setObjectName("OKBitBtn");
     OKBitBtn->setDefault(true);

@@ -7,6 +7,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/TextEscapes.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
@@ -98,6 +99,8 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
     WSSStringGrid->setObjectName("WSSStringGrid");
     prepareSettingsGrid(WSSStringGrid, 2, 2);
     WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the left button chooses the setting the editor stands over.
+    new TLeftButtonSelectsFilter(WSSStringGrid);
     SetTitleRowLookMy(WSSStringGrid);
     MarkCurrentNameMy(WSSStringGrid, 0);
     WSSVarEdit = new QLineEdit(WSSStringGrid->viewport());
@@ -144,6 +147,7 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
         QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     SetUnnamedStringGrid->setColumnWidth(0, 30);
+    new TLeftButtonSelectsFilter(SetUnnamedStringGrid);
     SetUnnamedStringGrid->setColumnWidth(1, 180);
     auto *second = new QVBoxLayout(TabSheet2);
     second->addWidget(SetUnnamedStringGrid);

@@ -6,6 +6,8 @@
 #include "main/ui/FormLookLog.h"
 #include "main/ui/FormShowTab.h"
 #include "main/ui/MnuPrivateForm.h"
+#include "main/ui/SetPrivateForm.h"
+#include "tests/support/OtherButtonPress.h"
 #include "tests/support/TypedLetter.h"
 
 #include <QDialog>
@@ -36,5 +38,27 @@ TEST(ListGridKeys, ATypedLetterMovesNoRow) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.grid, nullptr);
         ExpectATypedLetterMovesNoRow(c.grid, c.column);
+    }
+}
+
+// Only the left button chooses: a right or middle press on another row leaves
+// the row (and the editor over it) that OK, Apply or the editor then take.
+TEST(ListGridKeys, ARightOrMiddlePressMovesNoRow) {
+    TBooksState state;
+    TMnuPrivateForm names(nullptr);
+    TSetPrivateForm settings(state);
+    const struct {
+        const char *what;
+        TMyAdvStringGrid *grid;
+        int column;
+    } cases[] = {
+        {"unnamed values", names.MnuUnnamedStringGrid, 1},
+        {"personal settings", settings.WSSStringGrid, 1},
+        {"unnamed settings", settings.SetUnnamedStringGrid, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.grid, nullptr);
+        ExpectOtherButtonsMoveNoRow(c.grid, c.column);
     }
 }
