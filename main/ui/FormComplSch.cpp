@@ -5,6 +5,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/ListGrid.h"
 #include "controls/Localize.h"
@@ -137,6 +138,8 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
     SearchTypeListBox->setObjectName("SearchTypeListBox");
     SearchTypeListBox->hide();
     SearchTypeListBox->installEventFilter(this);
+    // Only the left button chooses the search type Enter takes.
+    new TLeftButtonSelectsFilter(SearchTypeListBox);
     ComplDictionBox = new QGroupBox(QStringLiteral("@9"), right);
     ComplDictionBox->setObjectName("ComplDictionBox");
     StrGFiltr = new TListStringGrid(ComplDictionBox);

@@ -8,6 +8,7 @@
 #include "controls/EscapeClosesNothing.h"
 #include "controls/FileDialog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/LoopSpeedButton.h"
@@ -227,6 +228,10 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
     // Both grids are laid out again at every size.
     StrgTabLink->viewport()->installEventFilter(this);
     StringGrid1->viewport()->installEventFilter(this);
+    // Only the left button chooses the file Delete takes and the record the
+    // view and save buttons take.
+    new TLeftButtonSelectsFilter(StringGrid1);
+    new TLeftButtonSelectsFilter(StrgTabLink);
     new TMouseMoveFilter(StringGrid1->viewport(),
                          [this](int x, int y) { StringGrid1MouseMove(x, y); });
     new TMouseMoveFilter(StrgTabLink->viewport(),

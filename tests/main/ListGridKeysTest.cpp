@@ -11,6 +11,7 @@
 #include "tests/support/TypedLetter.h"
 
 #include <QDialog>
+#include <QListWidget>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,7 @@ TEST(ListGridKeys, ARightOrMiddlePressMovesNoRow) {
     TBooksState state;
     TMnuPrivateForm names(nullptr);
     TSetPrivateForm settings(state);
+    TFormLookLog log(state);
     const struct {
         const char *what;
         TMyAdvStringGrid *grid;
@@ -55,10 +57,21 @@ TEST(ListGridKeys, ARightOrMiddlePressMovesNoRow) {
         {"unnamed values", names.MnuUnnamedStringGrid, 1},
         {"personal settings", settings.WSSStringGrid, 1},
         {"unnamed settings", settings.SetUnnamedStringGrid, 1},
+        {"log files", log.StringGrid1, 0},
+        {"log table", log.StrgTabLink, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.grid, nullptr);
         ExpectOtherButtonsMoveNoRow(c.grid, c.column);
     }
+    // The refinement's list of search types, whose current row Enter takes.
+    TFormComplSch refine;
+    refine.show();
+    QListWidget *types = refine.SearchTypeListBox;
+    types->clear();
+    types->addItems({QStringLiteral("alpha"), QStringLiteral("bravo"), QStringLiteral("charlie")});
+    types->resize(200, 120);
+    SCOPED_TRACE("search types");
+    ExpectOtherButtonsMoveNoItem(types, types->model()->index(0, 0), types->model()->index(2, 0));
 }

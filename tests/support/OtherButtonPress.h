@@ -17,13 +17,14 @@ inline void ExpectOtherButtonsMoveNoItem(QAbstractItemView *view, const QModelIn
     for (QWidget *w = view; w; w = w->parentWidget())
         w->show();
     view->setCurrentIndex(current);
-    ASSERT_EQ(view->currentIndex(), current);
+    ASSERT_EQ(view->currentIndex().row(), current.row());
     const QPoint at = view->visualRect(other).center();
     ASSERT_TRUE(view->viewport()->rect().contains(at));
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         QTest::mouseClick(view->viewport(), button, {}, at);
         QTest::mouseDClick(view->viewport(), button, {}, at);
-        EXPECT_EQ(view->currentIndex(), current) << "button " << button;
+        EXPECT_EQ(view->currentIndex().row(), current.row()) << "button " << button;
+        EXPECT_EQ(view->currentIndex().column(), current.column()) << "button " << button;
     }
 }
 
