@@ -6,6 +6,7 @@
 #include "common/MessageTable.h"
 #include "common/TextUtils.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
@@ -47,6 +48,8 @@ TFormGlobMy::TFormGlobMy(TBooksState &state, TBatchState &batch, QWidget *parent
     TaskStringGrid->horizontalHeader()->hide();
     TaskStringGrid->verticalHeader()->hide();
     TaskStringGrid->setColumnWidth(0, 90);
+    // Only the left button chooses the job the run takes.
+    new TLeftButtonSelectsFilter(TaskStringGrid);
     TaskStringGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     TaskStringGrid->setColumnHidden(2, true);
     TaskStringGrid->setColumnHidden(3, true);

@@ -11,6 +11,7 @@
 #include "controls/Form2.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/ListGrid.h"
 #include "controls/Localize.h"
@@ -82,6 +83,9 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     StringGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid2->verticalHeader()->hide();
     StringGrid2->hide();
+    // Only the left button chooses the row whose record the viewer shows.
+    for (TMyAdvStringGrid *grid : {StringGrid1, StringGrid2})
+        new TLeftButtonSelectsFilter(grid);
     // A cell whose text does not fit shows it whole as the hint.
     for (TMyAdvStringGrid *grid : {StringGrid1, StringGrid2})
         new TMouseMoveFilter(grid->viewport(),

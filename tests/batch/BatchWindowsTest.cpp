@@ -22,6 +22,7 @@
 #include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
+#include "tests/support/OtherButtonPress.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/TypedLetter.h"
@@ -279,6 +280,28 @@ TEST(BatchGridKeys, ATypedLetterMovesNoRow) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ExpectATypedLetterMovesNoRow(c.grid, c.column);
+    }
+}
+
+// Only the left button chooses a row there: a right or middle press on
+// another row leaves the job run and the record shown the ones chosen.
+TEST(BatchGridKeys, ARightOrMiddlePressMovesNoRow) {
+    TBooksState state;
+    TBatchState batch;
+    TFormGlobMy jobs(state, batch);
+    TFormShowBuf buffer;
+    const struct {
+        const char *what;
+        TMyAdvStringGrid *grid;
+        int column;
+    } cases[] = {
+        {"jobs", jobs.TaskStringGrid, 1},
+        {"buffer list", buffer.StringGrid1, 1},
+        {"buffer table", buffer.StringGrid2, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectOtherButtonsMoveNoRow(c.grid, c.column);
     }
 }
 
