@@ -6,6 +6,7 @@
 #include "controls/DesktopHandler.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/ListGrid.h"
 #include "controls/Localize.h"
@@ -367,6 +368,10 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
     // the left button.
     StringGrid1->viewport()->installEventFilter(this);
     StringGrid2->viewport()->installEventFilter(this);
+    // Only the left button chooses the row the move, the deletion and the
+    // full text take.
+    new TLeftButtonSelectsFilter(StringGrid1);
+    new TLeftButtonSelectsFilter(StringGrid2);
     new TLeftDoubleClick(StringGrid1,
                          [this](const QModelIndex &at) { StringGrid2DblClick(false, at.row()); });
     new TLeftDoubleClick(StringGrid2,

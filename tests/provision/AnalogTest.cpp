@@ -18,6 +18,7 @@
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
+#include "tests/support/OtherButtonPress.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 #include "tests/support/TypedLetter.h"
@@ -705,6 +706,19 @@ TEST_F(AnalogTest, ATypedLetterMovesNoRowOfEitherGrid) {
     for (TMyAdvStringGrid *grid : {form.StringGrid1, form.StringGrid2}) {
         SCOPED_TRACE(grid->objectName().toStdString());
         ExpectATypedLetterMovesNoRow(grid, 1);
+    }
+}
+
+// Only the left button chooses a row of either grid: a right or middle press
+// on another row leaves the row the move, the deletion and the full text take.
+TEST_F(AnalogTest, ARightOrMiddlePressMovesNoRowOfEitherGrid) {
+    TFormAnalog form(state);
+    form.resize(1000, 700);
+    form.show();
+    QCoreApplication::processEvents();
+    for (TMyAdvStringGrid *grid : {form.StringGrid1, form.StringGrid2}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ExpectOtherButtonsMoveNoRow(grid, 1);
     }
 }
 
