@@ -1,6 +1,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "tests/support/OtherButtonPress.h"
 #include "tests/viewer/NavigatorFixture.h"
 #include "tests/viewer/PageScript.h"
 #include "viewer/NavigatorSettings.h"
@@ -558,6 +559,21 @@ TEST_F(NavigatorForm, TheHistoryOpensAnEntryChosenWithTheKeys) {
     QTest::qWait(300);
     EXPECT_EQ(form_->PagesShown(), shown + 1);
     EXPECT_EQ(list->currentRow(), current);
+}
+
+// Only the left button chooses a history entry: a right or middle press on
+// another entry leaves the one that Delete takes.
+TEST_F(NavigatorForm, ARightOrMiddlePressChoosesNoHistoryEntry) {
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    form_->NavigateWithPost("KVORN:4,,KVCAT,webdict?T21PRF=A=&T21CNR=10");
+    ASSERT_TRUE(showsText(QStringLiteral("class=\"terms\"")));
+    form_->HistoryToolButton->click();
+    QListWidget *list = form_->HistoryListBox;
+    ASSERT_EQ(list->count(), 2);
+    const QModelIndex current = list->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    ExpectOtherButtonsMoveNoItem(list, current, list->model()->index(1 - current.row(), 0));
 }
 
 // Enter has no command in the navigator: pressed on the history list or on

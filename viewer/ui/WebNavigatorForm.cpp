@@ -5,6 +5,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
 #include "controls/ProgramShow.h"
@@ -169,6 +170,8 @@ TWebNavigatorForm::TWebNavigatorForm(QWidget *parent)
         toolButton(historyBar, "CloseHistoryButton", QStyle::SP_TitleBarCloseButton, "");
     HistoryListBox = new QListWidget(HistoryPanel);
     HistoryListBox->setObjectName(QStringLiteral("HistoryListBox"));
+    // Only the left button chooses the entry that opens and that Delete takes.
+    new TLeftButtonSelectsFilter(HistoryListBox);
     // A title that the list cuts shows whole as the hint of its line.
     new TMouseMoveFilter(HistoryListBox->viewport(),
                          [this](int x, int y) { ShowClippedTextHint(HistoryListBox, x, y, this); });
