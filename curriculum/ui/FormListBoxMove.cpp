@@ -1,6 +1,7 @@
 #include "curriculum/ui/FormListBoxMove.h"
 
 #include "controls/EscapeClosesNothing.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/ProgramShow.h"
 
@@ -67,6 +68,8 @@ TFormListBoxMove::TFormListBoxMove(QWidget *parent) : QDialog(parent) {
     Panel5 = listPanel(this, "Panel5", "Отмечены", Panel5Head, ListBoxInto, "ListBoxInto");
     Panel6 =
         listPanel(this, "Panel6", "Переносятся", Panel6Head, ListBoxDiscMove, "ListBoxDiscMove");
+    // Only the left button chooses the entry "Удалить" removes.
+    new TLeftButtonSelectsFilter(ListBoxDiscMove);
     main->addWidget(Panel5);
     main->addWidget(Panel6, 1);
     connect(ToolButton1, &QToolButton::clicked, this, &TFormListBoxMove::ToolButton1Click);

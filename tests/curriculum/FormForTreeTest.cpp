@@ -4,6 +4,7 @@
 #include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/KeysToFocus.h"
+#include "tests/support/OtherButtonPress.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TextFit.h"
 
@@ -779,6 +780,16 @@ TEST_F(FormForTreeTest, EscapeLeavesTheWindowAndItsStagingOpen) {
         c.window->close();
         EXPECT_FALSE(c.window->isVisible()) << c.name;
     }
+}
+
+// Only the left button chooses a staged entry: a right or middle press on
+// another one leaves the entry that "Удалить" removes.
+TEST(FormListBoxMove, ARightOrMiddlePressChoosesNoStagedEntry) {
+    TFormListBoxMove staging;
+    QListWidget *staged = staging.ListBoxDiscMove;
+    staged->addItems({QStringLiteral("alpha"), QStringLiteral("bravo"), QStringLiteral("charlie")});
+    ExpectOtherButtonsMoveNoItem(staged, staged->model()->index(0, 0),
+                                 staged->model()->index(2, 0));
 }
 
 TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
