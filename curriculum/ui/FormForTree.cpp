@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -80,6 +81,34 @@ QToolButton *toolButton(QWidget *bar, const char *name, const QString &hint,
     static_cast<QBoxLayout *>(bar->layout())->insertWidget(bar->layout()->count() - 1, button);
     return button;
 }
+
+// The state boxes of a tree's nodes: a left press on a node's box makes that
+// node the selected one, as a press on its text does, before the release
+// toggles the box. The click that follows then counts the node just marked,
+// and the commands that read the selected node act on it. Other buttons never
+// reach the view (the left-button rule).
+class TSelectingStateBoxes : public QStyledItemDelegate {
+public:
+    explicit TSelectingStateBoxes(QTreeWidget *tree) : QStyledItemDelegate(tree), tree_(tree) {
+        tree->setItemDelegate(this);
+    }
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override {
+        const bool onBox = QStyledItemDelegate::editorEvent(event, model, option, index);
+        // Taken by the box only for a left press inside it. The tree does not
+        // scroll, so that the release falls on the same box.
+        if (onBox && event->type() == QEvent::MouseButtonPress) {
+            const bool autoScroll = tree_->hasAutoScroll();
+            tree_->setAutoScroll(false);
+            tree_->setCurrentIndex(index);
+            tree_->setAutoScroll(autoScroll);
+        }
+        return onBox;
+    }
+
+private:
+    QTreeWidget *tree_;
+};
 
 } // namespace
 
@@ -241,6 +270,7 @@ void TFormForTree::createControls() {
         connect(tree, &QTreeWidget::itemClicked, this, [this] { TreeView11Click(); });
         new TFreeAreaDoubleClick(tree, [this] { TreeView11DblClick(); });
         new TLeftButtonSelectsFilter(tree);
+        new TSelectingStateBoxes(tree);
     }
     PanelBotTree = new QWidget(TabSheetLeftFak);
     PanelBotTree->setObjectName("PanelBotTree");
@@ -303,6 +333,7 @@ void TFormForTree::createControls() {
                          [reloadDepartments](const QModelIndex &) { reloadDepartments(); });
     new TFreeAreaDoubleClick(TreeViewKaf, reloadDepartments);
     new TLeftButtonSelectsFilter(TreeViewKaf);
+    new TSelectingStateBoxes(TreeViewKaf);
 
     // Right: the reference lists and the department tree's second place.
     PageControlRight = new QTabWidget(Splitter1);

@@ -36,6 +36,8 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -43,6 +45,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -129,6 +133,17 @@ protected:
         eighth->setCheckState(0, Qt::Checked);
         form_->PageTrees[0]->setCurrentItem(eighth);
         return eighth;
+    }
+    // A click of the button on the node's state box (its check box).
+    static void clickStateBox(QTreeWidget *tree, QTreeWidgetItem *node, Qt::MouseButton button) {
+        tree->scrollToItem(node);
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualItemRect(node);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box =
+            tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree);
+        QTest::mouseClick(tree->viewport(), button, {}, box.center());
     }
     // The list's entry that begins with the text.
     static QListWidgetItem *entry(QListWidget *list, const QString &begin) {
@@ -1292,6 +1307,84 @@ TEST_F(FormForTreeTest, OnlyTheLeftButtonSelectsANodeAndItsCount) {
             QTest::mouseClick(departments->viewport(), press.button, {}, at);
         EXPECT_EQ(departments->currentItem(), department("ВМ"));
     }
+}
+
+// A left press on a node's state box marks the node and makes it the selected
+// one, as a click on its text does: its count is shown, and the commands that
+// read the selected node (the marks view, the speciality staging, the
+// department tree's viewer button) act on the node just marked. Another
+// button on the box marks nothing and leaves the selection where it was.
+TEST_F(FormForTreeTest, ALeftPressOnAStateBoxMarksAndSelectsItsNode) {
+    state_.Settings.SetOn(Key("AccessRDR"), false);
+    state_.Settings.SetOn(Key("AccessCorr"), true);
+    form_->resize(1200, 800);
+    form_->show();
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    ASSERT_NE(fit, nullptr);
+    fit->setExpanded(true);
+    QTreeWidgetItem *second = fit->child(1);
+    ASSERT_NE(second, nullptr);
+    form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
+    QTreeWidget *departments = form_->TreeViewKaf;
+    QTreeWidgetItem *pi = department("ПИ");
+    ASSERT_NE(pi, nullptr);
+    pi->setExpanded(true);
+    ASSERT_GT(pi->childCount(), 0);
+    struct Box {
+        const char *name;
+        QWidget *page;
+        QTreeWidget *tree;
+        QTreeWidgetItem *before; // selected by a click on its text first
+        QTreeWidgetItem *box;
+        std::function<std::string()> shown; // what the click on the node shows
+        std::string shownAfter;
+        std::function<std::size_t()> marks;
+    };
+    const Box boxes[] = {
+        {"department's discipline", form_->TabSheetLeftKaf, departments, pi, pi->child(0),
+         [&] { return std::string(form_->ToolButtonLook->isEnabled() ? "look" : "no look"); },
+         "look", [&] { return form_->Marks.Disciplines.size(); }},
+        {"semester", form_->TabSheetLeftFak, tree, fit, second,
+         [&] { return form_->Label3->text().toStdString(); }, "Контингент:  ФИТ-Д/О-2",
+         [&] { return form_->Marks.Semesters.size(); }},
+    };
+    for (const Box &row : boxes) {
+        SCOPED_TRACE(row.name);
+        form_->PageControlLeft->setCurrentWidget(row.page);
+        row.tree->scrollToItem(row.before);
+        QTest::mouseClick(row.tree->viewport(), Qt::LeftButton, {},
+                          row.tree->visualItemRect(row.before).center());
+        ASSERT_EQ(row.tree->currentItem(), row.before);
+        const std::string before = row.shown();
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            clickStateBox(row.tree, row.box, button);
+            EXPECT_EQ(row.box->checkState(0), Qt::Unchecked);
+            EXPECT_EQ(row.marks(), 0u);
+            EXPECT_EQ(row.tree->currentItem(), row.before);
+            EXPECT_EQ(row.shown(), before);
+        }
+        clickStateBox(row.tree, row.box, Qt::LeftButton);
+        EXPECT_EQ(row.box->checkState(0), Qt::Checked);
+        EXPECT_EQ(row.marks(), 1u);
+        EXPECT_EQ(row.tree->currentItem(), row.box);
+        EXPECT_EQ(row.shown(), row.shownAfter);
+    }
+
+    // The marks view lists the semester just marked, and a speciality is
+    // staged for it.
+    TFormListBoxMove *staging = form_->FormListBoxMove;
+    QTest::mouseClick(form_->ToolButtonLookSel, Qt::LeftButton);
+    ASSERT_TRUE(staging->isVisible());
+    ASSERT_EQ(staging->ListBoxInto->count(), 1);
+    EXPECT_TRUE(staging->ListBoxInto->item(0)->text().contains(u"ФИТ"))
+        << staging->ListBoxInto->item(0)->text().toStdString();
+    const qsizetype boxesShown = msgbox::shown().size();
+    doubleClick(form_->ListBoxSpec, entry(form_->ListBoxSpec, "Экономика"));
+    EXPECT_EQ(msgbox::shown().size(), boxesShown);
+    EXPECT_EQ(staging->StagingMode, "S");
+    EXPECT_EQ(staging->ListBoxDiscMove->count(), 1);
+    EXPECT_EQ(staging->ListBoxInto->count(), 1);
 }
 
 // The personal settings may switch the readers database on or off while the
