@@ -412,6 +412,11 @@ void TFormForTree::createControls() {
     bottom->addWidget(BitBtnExit);
     main->addLayout(bottom);
     hideStudentLabels();
+    // No button is the default one: Enter in a tree, a list or a search edit
+    // clicks none (it would transfer the chosen entry); a focused button
+    // still takes it.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
 
     connect(BitBtnExit, &QPushButton::clicked, this, &QDialog::accept);
     connect(PageControlLeft, &QTabWidget::currentChanged, this,

@@ -807,6 +807,66 @@ TEST(FormListBoxMove, ARightOrMiddlePressChoosesNoStagedEntry) {
                                  staged->model()->index(2, 0));
 }
 
+// The window names no default button: Enter in a tree, a reference list or a
+// search edit clicks none of its buttons, so it transfers nothing, asks
+// nothing and leaves the window open, also with an entry chosen.
+TEST_F(FormForTreeTest, EnterInATreeAListOrASearchEditClicksNothing) {
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get(), kActiveWaitMs));
+    QStringList clicked;
+    for (QPushButton *button : form_->findChildren<QPushButton *>())
+        QObject::connect(button, &QPushButton::clicked,
+                         [&clicked, button] { clicked << button->objectName(); });
+    const struct {
+        const char *name;
+        QWidget *page; // the left page that shows the control
+        QWidget *control;
+        QListWidget *list; // the list the control chooses in, if any
+    } cases[] = {
+        {"form-of-study tree", form_->TabSheetLeftFak, form_->PageTrees[0], nullptr},
+        {"faculty list", form_->TabSheetLeftFak, form_->ListBoxFak, form_->ListBoxFak},
+        {"faculty search edit", form_->TabSheetLeftFak, form_->KeyFakEdit, form_->ListBoxFak},
+        {"speciality list", form_->TabSheetLeftFak, form_->ListBoxSpec, form_->ListBoxSpec},
+        {"speciality search edit", form_->TabSheetLeftFak, form_->KeySpecEdit,
+         form_->ListBoxSpec},
+        {"department tree", form_->TabSheetLeftKaf, form_->TreeViewKaf, nullptr},
+        {"discipline list", form_->TabSheetLeftKaf, form_->ListBoxDisc, form_->ListBoxDisc},
+        {"discipline search edit", form_->TabSheetLeftKaf, form_->KeyDiscEdit,
+         form_->ListBoxDisc},
+        {"department list", form_->TabSheetLeftKaf, form_->ListBoxKaf, form_->ListBoxKaf},
+        {"department search edit", form_->TabSheetLeftKaf, form_->KeyKafEdit, form_->ListBoxKaf},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        form_->PageControlLeft->setCurrentWidget(c.page);
+        ASSERT_TRUE(c.control->isVisible());
+        c.control->setEnabled(true);
+        c.control->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.control->hasFocus(); }, kActiveWaitMs));
+        // An entry or a node is chosen, so that a transfer would have one.
+        if (auto *tree = qobject_cast<QTreeWidget *>(c.control)) {
+            ASSERT_GT(tree->topLevelItemCount(), 0);
+            tree->setCurrentItem(tree->topLevelItem(0));
+        } else if (auto *edit = qobject_cast<QLineEdit *>(c.control)) {
+            ASSERT_GT(c.list->count(), 1);
+            edit->setText(c.list->item(c.list->count() - 1)->text().left(3));
+            ASSERT_GE(c.list->currentRow(), 0);
+        } else {
+            ASSERT_GT(c.list->count(), 1);
+            c.list->setCurrentRow(c.list->count() - 1);
+        }
+        const size_t boxes = msgbox::shown().size();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(c.control, key);
+        EXPECT_TRUE(clicked.isEmpty()) << clicked.join(u' ').toStdString();
+        EXPECT_EQ(msgbox::shown().size(), boxes);
+        EXPECT_TRUE(form_->isVisible());
+        EXPECT_FALSE(form_->FormListBoxMove->isVisible());
+        clicked.clear();
+    }
+}
+
 TEST_F(FormForTreeTest, StagingAndTransfersFromTheLists) {
     form_->show();
     form_->PageControlLeft->setCurrentWidget(form_->TabSheetLeftKaf);
