@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/EscapeClosesNothing.h"
 #include "controls/HintHelpers.h"
 #include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
@@ -119,6 +120,9 @@ TRubSelectForm::TRubSelectForm(QWidget *parent) : QDialog(parent) {
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(DeleteBitBtn, &QPushButton::clicked, this, &TRubSelectForm::DeleteBitBtnClick);
+    // The dialog has no Cancel button: Esc closes nothing. OK and the close
+    // box close it.
+    KeepOpenOnEscape(this);
     // An item too long for the list shows whole as the list's hint.
     new TMouseMoveFilter(SelectedRubListBox->viewport(), [this](int x, int y) {
         ShowClippedTextHint(SelectedRubListBox, x, y, this);
@@ -199,6 +203,9 @@ TRubSeeAlsoForm::TRubSeeAlsoForm(TRubSelectForm *selection, QWidget *parent)
     layout->addWidget(RubSeeAlsoCheckListBox, 1);
     layout->addWidget(OKBitBtn, 0, Qt::AlignRight);
     connect(OKBitBtn, &QPushButton::clicked, this, &QDialog::accept);
+    // The dialog has no Cancel button: Esc closes nothing (the ticks count at
+    // once). OK and the close box close it.
+    KeepOpenOnEscape(this);
     connect(RubSeeAlsoCheckListBox, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         if (filling_)
             return;

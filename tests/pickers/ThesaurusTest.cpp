@@ -7,6 +7,7 @@
 #include "pickers/ui/AthrForm.h"
 #include "pickers/ui/MultiMnuForm.h"
 #include "pickers/ui/MultiTrmForm.h"
+#include "pickers/ui/RubDialogs.h"
 #include "pickers/ui/TezForm.h"
 #include "pickers/ui/ValuePickers.h"
 #include "server/Commands.h"
@@ -515,8 +516,9 @@ TEST_F(ThesaurusPicker, ANumberInTheFragmentIsSearched) {
 
 } // namespace
 
-// The lists of the values chosen so far have no Cancel button: Esc, in the
-// list or on a button, leaves them open; OK closes them.
+// The lists of the values chosen so far and the rubricator's see-also list
+// have no Cancel button: Esc, in the list or on a button, leaves them open;
+// OK closes them.
 class ChosenLists : public PickerTest {};
 
 TEST_F(ChosenLists, EscapeLeavesThemOpen) {
@@ -524,6 +526,8 @@ TEST_F(ChosenLists, EscapeLeavesThemOpen) {
     TAthrForm authority;
     TMultiMnuForm menu;
     TMultiTrmForm terms;
+    TRubSelectForm rubrics;
+    TRubSeeAlsoForm seeAlso(&rubrics);
     const struct {
         const char *name;
         QDialog *window;
@@ -546,6 +550,10 @@ TEST_F(ChosenLists, EscapeLeavesThemOpen) {
          terms.SelectForm->OKBitBtn},
         {"ticked dictionary terms, window", terms.SelectForm, terms.SelectForm,
          terms.SelectForm->OKBitBtn},
+        {"chosen rubrics, list", &rubrics, rubrics.SelectedRubListBox, rubrics.BitBtn1},
+        {"chosen rubrics, Delete", &rubrics, rubrics.DeleteBitBtn, rubrics.BitBtn1},
+        {"see-also rubrics, list", &seeAlso, seeAlso.RubSeeAlsoCheckListBox, seeAlso.OKBitBtn},
+        {"see-also rubrics, OK", &seeAlso, seeAlso.OKBitBtn, seeAlso.OKBitBtn},
     };
     for (const auto &c : cases) {
         c.window->show();
