@@ -96,6 +96,10 @@ TFormGlobMy::TFormGlobMy(TBooksState &state, TBatchState &batch, QWidget *parent
     BitBtn2->setObjectName("BitBtn2");
     EndButton = new QPushButton(QStringLiteral("@136"), this);
     EndButton->setObjectName("EndButton");
+    // No button is the default one: Enter in the job list or on a protocol
+    // choice starts no run; a focused button still takes it.
+    for (QPushButton *button : {BitBtnRUN, BitBtn2, EndButton})
+        button->setAutoDefault(false);
     LabelDbn = new QLabel(QStringLiteral("БД:   "), this);
     LabelDbn->setObjectName("LabelDbn");
     LDbn = new QLabel(this);

@@ -123,6 +123,10 @@ TFormShowBuf::TFormShowBuf(QWidget *parent) : QDialog(parent) {
     BitBtnFiltrTab = new QPushButton(QStringLiteral("Фильтр"), this);
     BitBtnFiltrTab->setObjectName("BitBtnFiltrTab");
     BitBtnFiltrTab->hide();
+    // No button is the default one: Enter in a grid neither accepts the
+    // choice nor deletes; a focused button still takes it.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     PanelComent = new QLabel(QStringLiteral("Значения фильтра:  "), this);
     PanelComent->setObjectName("PanelComent");
     PanelComent->hide();

@@ -52,6 +52,10 @@ TFormaskLink::TFormaskLink(TBooksState &state, TBatchState &batch, QWidget *pare
     BitBtn2->setObjectName("BitBtn2");
     EndButton = new QPushButton(QStringLiteral("@136"), this);
     EndButton->setObjectName("EndButton");
+    // No button is the default one: Enter on a protocol choice starts no
+    // run; a focused button still takes it.
+    for (QPushButton *button : {BitBtnRUN, BitBtn2, EndButton})
+        button->setAutoDefault(false);
     LabelMfn = new QLabel(QStringLiteral("MFN: "), this);
     LabelMfn->setObjectName("LabelMfn");
     LabelMfnVal = new QLabel(this);

@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -302,6 +303,62 @@ TEST(BatchGridKeys, ARightOrMiddlePressMovesNoRow) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ExpectOtherButtonsMoveNoRow(c.grid, c.column);
+    }
+}
+
+// The batch-job window, the link-task window and the deletion buffer name no
+// default button: Enter in the job list, on a protocol choice or in the
+// buffer's list clicks none of their buttons, so it starts no run and closes
+// nothing.
+TEST(BatchWindowKeys, EnterInAListOrOnAChoiceClicksNoButton) {
+    TBooksState state;
+    TBatchState batch;
+    TFormGlobMy jobs(state, batch);
+    jobs.TaskStringGrid->SetRowCount(1);
+    jobs.TaskStringGrid->SetCellText(0, 0, QStringLiteral("Form693"));
+    TFormaskLink link(state, batch);
+    TFormShowBuf buffer;
+    TStringList rows;
+    rows.AddObject("1", 1);
+    buffer.FillList(rows, QStringLiteral("Запись"));
+    QStringList clicked;
+    for (QDialog *window : std::initializer_list<QDialog *>{&jobs, &link, &buffer})
+        for (QPushButton *button : window->findChildren<QPushButton *>())
+            QObject::connect(button, &QPushButton::clicked, window,
+                             [&clicked, button] { clicked << button->objectName(); });
+    // A run shows its protocol modally: closed, a run fails the test and
+    // does not wait.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(50);
+    const struct {
+        const char *name;
+        QDialog *window;
+        QWidget *focus;
+    } cases[] = {
+        {"job list", &jobs, jobs.TaskStringGrid},
+        {"job window's protocol choice", &jobs,
+         jobs.findChild<QRadioButton *>(QStringLiteral("RadioGroup1Item0"))},
+        {"link window's protocol choice", &link,
+         link.findChild<QRadioButton *>(QStringLiteral("RadioGroup1Item0"))},
+        {"buffer list", &buffer, buffer.StringGrid1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.focus, nullptr);
+        c.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window));
+        ASSERT_TRUE(c.focus->isVisible());
+        c.focus->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(c.focus, key);
+        EXPECT_TRUE(clicked.isEmpty()) << clicked.join(u' ').toStdString();
+        EXPECT_TRUE(c.window->isVisible());
+        clicked.clear();
+        c.window->hide();
     }
 }
 
