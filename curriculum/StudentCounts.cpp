@@ -172,15 +172,19 @@ TStudentLabels TStudentCounter::semester(const TVuzSem &sem, const std::string &
             if (hits.Failed) {
                 number = searchFailed(labels, hits);
             } else if (hits.Found) {
+                // The node "-" holds the contingents written without a
+                // semester: their ^F is empty.
+                const std::string recorded = s == "-" ? std::string() : s;
                 const TLinkLines lines = keyLines(hits, [&](const std::string &field) {
                     return sameNoCase(GetSubfield(field, "L"), b) &&
                            sameNoCase(GetSubfield(field, "A"), k) &&
-                           sameNoCase(GetSubfield(field, "F"), s) &&
+                           sameNoCase(GetSubfield(field, "F"), recorded) &&
                            sameNoCase(GetSubfield(field, "O"), form);
                 });
-                number = countText(labels, CountStudentsForLink(settings_.VuzDb, "",
-                                                                ContingentPattern(b, form, k, s),
-                                                                '!', lines));
+                number =
+                    countText(labels, CountStudentsForLink(settings_.VuzDb, "",
+                                                           ContingentPattern(b, form, k, recorded),
+                                                           '!', lines));
             }
         }
     }

@@ -77,6 +77,41 @@ TEST_F(StudentCounts, ReadersAndContingentsGiveTheNumbers) {
     EXPECT_EQ(quiet.Count(*bachelors, "Д/О").Number, "5");
 }
 
+// The semester "-" stands for the contingent records without a semester:
+// its number is theirs alone, as the speciality's under it, and they stay
+// out of the numbered semesters.
+TEST_F(StudentCounts, TheSemesterDashCountsItsRecordsWithoutASemester) {
+    addRecord("VUZ", {{920, "VUZ"}, {68, "^AФИТ^OД/О^C09.03.01^VБ^Z5"}});
+    const auto faculties = LoadFacultyNodes(ctx_, "Д/О");
+    const auto semesters = LoadSemesterNodes(ctx_, "Д/О", faculties.at(0).Fak);
+    const TCurriculumNode *none = find(semesters, "-");
+    ASSERT_NE(none, nullptr);
+    const TCurriculumNode *first = find(semesters, "1");
+    ASSERT_NE(first, nullptr);
+    const auto specialities = LoadSpecialityNodes(ctx_, none->Sem);
+    const TCurriculumNode *bachelors = find(specialities, "09.03.01 - Б");
+    ASSERT_NE(bachelors, nullptr);
+
+    TCountSettings off;
+    off.AccessRDR = false;
+    TStudentCounter contingents(off);
+    const struct {
+        const TCurriculumNode *node;
+        const char *subject;
+        const char *number;
+    } cases[] = {
+        {none, "Контингент:  ФИТ-Д/О", "5"},
+        {bachelors, "Контингент:  ФИТ-09.03.01 (Информатика и вычислительная техника) -Б-Д/О", "5"},
+        {first, "Контингент:  ФИТ-Д/О-1", "69"},
+    };
+    for (const auto &c : cases) {
+        const TStudentLabels labels = contingents.Count(*c.node, "Д/О");
+        EXPECT_EQ(labels.Subject, c.subject);
+        EXPECT_EQ(labels.Number, c.number) << c.node->Label;
+        EXPECT_EQ(labels.Failure, "") << c.node->Label;
+    }
+}
+
 // With [Main] DefaultModeSpec 0 or 1 the readers of a speciality whose code
 // has no "." include those of its profiles: the codes that continue it after
 // a "." in the readers' contingents (the university's contingents name no
