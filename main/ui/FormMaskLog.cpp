@@ -1,6 +1,7 @@
 #include "FormMaskLog.h"
 
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/MouseMoveFilter.h"
@@ -61,6 +62,8 @@ TFormMaskLog::TFormMaskLog(QWidget *parent) : QDialog(parent) {
     });
     connect(StrgMask, &QTableWidget::currentCellChanged, this, [this] { placeEditor(); });
     new TMouseMoveFilter(StrgMask->viewport(), [this](int x, int y) { StrgMaskMouseMove(x, y); });
+    // Only the left button moves the value editor to another column.
+    new TLeftButtonSelectsFilter(StrgMask);
 }
 
 void TFormMaskLog::SetTitles(const QStringList &titles) {

@@ -4,6 +4,7 @@
 #include "common/KeyboardLayout.h"
 #include "common/StringList.h"
 #include "common/TextEscapes.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/ProgramShow.h"
@@ -112,6 +113,8 @@ TMyAdvStringGrid *TMaskForm::makeGrid(const char *name) {
     // hides it for a moment; with tab navigation the grid would take the
     // focus it leaves as a Tab and step to another cell than the one chosen.
     grid->setTabKeyNavigation(false);
+    // Only the left button moves the editor to another column.
+    new TLeftButtonSelectsFilter(grid);
     connect(grid, &QTableWidget::currentCellChanged, this, [this, grid] {
         if (grid == CurrentGrid())
             PlaceEditor();

@@ -4,14 +4,18 @@
 #include "main/BooksState.h"
 #include "main/ui/FormComplSch.h"
 #include "main/ui/FormLookLog.h"
+#include "main/ui/FormMaskLog.h"
 #include "main/ui/FormShowTab.h"
+#include "main/ui/MaskForm.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
 #include "tests/support/OtherButtonPress.h"
 #include "tests/support/TypedLetter.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <functional>
 #include <memory>
 
@@ -74,4 +78,41 @@ TEST(ListGridKeys, ARightOrMiddlePressMovesNoRow) {
     types->resize(200, 120);
     SCOPED_TRACE("search types");
     ExpectOtherButtonsMoveNoItem(types, types->model()->index(0, 0), types->model()->index(2, 0));
+}
+
+// The filter masks' one value row: a right or middle press on another column
+// leaves the current cell, and the value editor over it, in the column chosen,
+// so what is typed next goes into that column.
+TEST(ListGridKeys, ARightOrMiddlePressMovesNoMaskColumn) {
+    const QStringList titles{QStringLiteral("alpha"), QStringLiteral("bravo"),
+                             QStringLiteral("charlie")};
+    const auto expectEditorStays = [](TMyAdvStringGrid *grid, QLineEdit *editor) {
+        ExpectOtherButtonsMoveNoItem(grid, grid->model()->index(1, 0), grid->model()->index(1, 2));
+        EXPECT_EQ(editor->parentWidget(), grid->viewport());
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->geometry().topLeft(), grid->CellRect(0, 1).topLeft());
+        // A left press on that column still moves them there.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(2, 1).center());
+        EXPECT_EQ(grid->Col(), 2);
+        EXPECT_EQ(editor->geometry().topLeft(), grid->CellRect(2, 1).topLeft());
+    };
+    const struct {
+        const char *what;
+        TMyAdvStringGrid *TMaskForm::*grid;
+    } grids[] = {
+        {"search mask", &TMaskForm::StrgMask},
+        {"transfer mask", &TMaskForm::StrgMask2},
+        {"link mask", &TMaskForm::StrgMaskLink},
+        {"books mask", &TMaskForm::StrgBooks},
+    };
+    for (const auto &c : grids) {
+        SCOPED_TRACE(c.what);
+        TMaskForm mask;
+        mask.PrepareGrid(mask.*(c.grid), titles);
+        expectEditorStays(mask.*(c.grid), mask.VarEdit);
+    }
+    SCOPED_TRACE("log mask");
+    TFormMaskLog logMask;
+    logMask.SetTitles(titles);
+    expectEditorStays(logMask.StrgMask, logMask.VarEdit);
 }
