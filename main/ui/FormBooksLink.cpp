@@ -46,9 +46,12 @@ int fittingRows(const TMyAdvStringGrid *grid) {
     return grid->viewport()->height() / rowHeight(grid);
 }
 
-void applyRowHeights(TMyAdvStringGrid *grid, bool table) {
+// Spreads the grid's client height over its first rows (all of them when no
+// count is given).
+void applyRowHeights(TMyAdvStringGrid *grid, bool table, int rows = -1) {
     const std::vector<int> heights =
-        FillingRowHeights(grid->viewport()->height(), grid->RowCount(), rowHeight(grid), 0, table);
+        FillingRowHeights(grid->viewport()->height(), rows < 0 ? grid->RowCount() : rows,
+                          rowHeight(grid), 0, table);
     for (int r = 0; r < static_cast<int>(heights.size()); ++r)
         grid->setRowHeight(r, heights[static_cast<std::size_t>(r)]);
 }
@@ -294,8 +297,10 @@ void TFormBooks::PanelLinkResize() {
                     for (int k = 0; k < columns; ++k)
                         StrgTabLink->setColumnWidth(k, widths[static_cast<std::size_t>(k)]);
                 }
+                // The grid keeps one row more than fits while the page is
+                // read; the heights are those of the rows that fit.
                 if (columns > 2)
-                    applyRowHeights(StrgTabLink, true);
+                    applyRowHeights(StrgTabLink, true, fit);
             }
             StrgTabLink->SetRowCount(std::max(2, fit));
             StrgTabLink->SetFixedRows(1);

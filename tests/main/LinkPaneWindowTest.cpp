@@ -17,6 +17,7 @@
 #include "tests/support/TextFit.h"
 #include "tests/support/Wheel.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -26,6 +27,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -443,6 +447,51 @@ TEST_F(LinkPaneWindow, HoldingTheTableNextButtonStepsWhileHeld) {
     EXPECT_TRUE(MovesWhileHeld(form_->LinkTabNextButton,
                                [&] { return table->Objects(1, 1) >= first + 2; }));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form_->NextButtonTimer->isActive(); }));
+}
+
+// The rows of a paged link table fill its grid: the pixels a whole row does
+// not take go one at a time to the rows from row 0, all but the last one.
+TEST_F(LinkPaneWindow, ThePagedTablesRowsTakeThePixelsLeftUnderThem) {
+    data_.writeFile(QStringLiteral("databases/KVCAT/BookTab.wss"),
+                    QStringLiteral("2\nA\nНазвание\n0\n\n0\n\n\n\nv200^A\nv200^A\n"
+                                   "B\nКод\n0\n\n0\n\n\n\nv691^I\nv691^I\n"));
+    data_.setIni(QStringLiteral("SearchKO"), QStringLiteral("ItemSecTabCat0"),
+                 QStringLiteral("BookTab"));
+    data_.setIni(QStringLiteral("MAIN"), QStringLiteral("Scalable"), QStringLiteral("0"));
+    start();
+    ASSERT_TRUE(form_->Started());
+    form_->resize(1100, 700);
+    showFortyTextbooksOfOneDiscipline();
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_GT(table->ColCount(), 2);
+    const int row = table->verticalHeader()->defaultSectionSize();
+    const int rows = std::max(3, table->viewport()->height() / row - 2);
+    // The window grows or shrinks until the grid's client height is the one asked.
+    const auto reach = [&](int height) {
+        for (int i = 0; i < 20 && table->viewport()->height() != height; ++i) {
+            const int before = table->viewport()->height();
+            form_->resize(form_->width(), form_->height() + height - before);
+            (void)QTest::qWaitFor([&] { return table->viewport()->height() != before; }, 2000);
+        }
+        return table->viewport()->height() == height;
+    };
+    for (const int spare : {0, 5}) {
+        SCOPED_TRACE(spare);
+        ASSERT_TRUE(reach(rows * row + spare));
+        // Spare pixels s make rows 0 to s - 2 one pixel taller.
+        std::vector<int> expected(static_cast<std::size_t>(rows), row);
+        for (int r = 0; r < spare - 1; ++r)
+            ++expected[static_cast<std::size_t>(r)];
+        const auto heights = [table] {
+            std::vector<int> h;
+            for (int r = 0; r < table->RowCount(); ++r)
+                h.push_back(table->rowHeight(r));
+            return h;
+        };
+        (void)QTest::qWaitFor([&] { return heights() == expected; }, 2000);
+        EXPECT_EQ(heights(), expected);
+    }
 }
 
 // A link table built whole has a colour of its own. An ordinary table that a
