@@ -264,10 +264,11 @@ void TFormBooks::PanelLinkResize() {
             }
             {
                 // The program's own setting of the bar moves no row and
-                // activates no pane: that is the user's scroll alone.
+                // activates no pane: that is the user's scroll alone. The bar
+                // stays on the chosen row, as it follows it when the row moves.
                 const QSignalBlocker quiet(LinkScrollBar);
-                LinkScrollBar->setValue(0);
                 LinkScrollBar->setMaximum(std::max(0, StrgTabLink->RowCount() - 2));
+                LinkScrollBar->setValue(std::max(0, StrgTabLink->Row() - 1));
             }
             // A computed table's bar is enabled while rows lie out of view.
             if (link.ProvisionTable && !LinkScrollBar->isHidden())

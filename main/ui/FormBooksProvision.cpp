@@ -386,7 +386,8 @@ void TFormBooks::showProvisionScrollBar() {
     const QSignalBlocker quiet(LinkScrollBar);
     LinkScrollBar->setRange(0, std::max(0, table->RowCount() - 2));
     LinkScrollBar->setPageStep(std::max(1, table->RowCount() - 2));
-    LinkScrollBar->setValue(0);
+    // The bar stands on the chosen row, which a refit of the table keeps.
+    LinkScrollBar->setValue(std::max(0, table->Row() - 1));
     LinkScrollBar->setEnabled(!allShown);
 }
 

@@ -1225,6 +1225,10 @@ TEST_F(ProvisionWindow, AResizeKeepsTheChosenRowOfAWholeTableAndTheActivePane) {
         QCoreApplication::processEvents();
         EXPECT_EQ(table->Row(), c.row);
         EXPECT_EQ(form_->State().ActivePane, kLeftPane);
+        // The bar still stands on the chosen row: one step down takes the next.
+        EXPECT_EQ(form_->LinkScrollBar->value(), c.row - 1);
+        form_->LinkScrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(table->Row(), c.row + 1);
     }
 }
 
