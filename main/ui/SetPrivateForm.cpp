@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -452,7 +453,9 @@ bool TSetPrivateForm::eventFilter(QObject *watched, QEvent *event) {
         if (WSSVarEditKeyDown(key->key(), key->modifiers()))
             return true;
     }
+    // A double click is the left button's; the others open no tool.
     if (watched == WSSVarEdit && event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
         WSSVarBitBtn->isVisible()) {
         WSSVarBitBtnClick();
         return true;

@@ -228,6 +228,23 @@ TEST_F(EntryFormsWiring, ThePersonalSettingsToolOpensTheRowsPicker) {
     QTest::keyClick(settings.WSSVarEdit, Qt::Key_F2);
     EXPECT_EQ(settings.WSSVarEdit->text(), QStringLiteral("З/О"));
 
+    // Only a left double click on the edit opens the picker.
+    int opened = 0;
+    bool waiting = false;
+    for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+        SCOPED_TRACE(static_cast<int>(button));
+        if (!waiting) {
+            waiting = true;
+            onNextDialog([&opened, &waiting](QWidget *dialog) {
+                waiting = false;
+                ++opened;
+                static_cast<QDialog *>(dialog)->reject();
+            });
+        }
+        QTest::mouseDClick(settings.WSSVarEdit, button);
+        EXPECT_EQ(opened, button == Qt::LeftButton ? 1 : 0);
+    }
+
     // A dictionary row: the term chosen on the dictionary page.
     QTest::keyClick(settings.WSSVarEdit, Qt::Key_Down);
     ASSERT_TRUE(settings.WSSVarBitBtn->isVisible());
