@@ -19,6 +19,7 @@
 #include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "tests/main/MainWindowFixture.h"
+#include "tests/server/TestPeer.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/KeysToFocus.h"
@@ -86,6 +87,31 @@ constexpr int kFirstPageWaitMs = 60000;
 QString windowWsLine(const QString &tag, const QString &name, const QString &rep = "0",
                      const QString &mode = "0", const QString &param = "") {
     return QStringList{tag, name, rep, "0", mode, param, "", "help", "", ""}.join("\n") + "\n";
+}
+
+// Runs `action` 20 ms into another window's request that waits 600 ms for a
+// slow peer, leaving the editor's modal window open; true when the request
+// ran all that time and ended well.
+bool RunWhileAnotherRequestWaitsInTheEditor(const std::function<void()> &action,
+                                            const std::string &port) {
+    TestPeer peer;
+    peer.push([](const PeerRequest &r) {
+        PeerReply reply = goodReply(r);
+        reply.delayMs = 600;
+        return reply;
+    });
+    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
+    bool running = false;
+    QObject context;
+    QTimer::singleShot(20, &context, [&] {
+        running = WaitForm->RequestRunning();
+        action();
+        running = running && WaitForm->RequestRunning();
+    });
+    TStringList answer;
+    const int result = RequestNoOperation(answer);
+    WaitForm->SetServerAddress("127.0.0.1", port, "K");
+    return running && result == 1 && peer.requests().size() == 1;
 }
 
 class WsWindowTest : public ::testing::Test {
@@ -433,6 +459,48 @@ TEST_F(WsWindowTest, LeftAndRightOnTheClosedFormatListTakeTheNeighbouringFormat)
     EXPECT_EQ(formats, (std::vector<std::string>{"DRTF", "DHTML", "DRTF", "*", "*"}));
     EXPECT_TRUE(html);
     EXPECT_TRUE(rtfAgain);
+}
+
+// While another window's request runs the display is not formatted anew: a
+// format taken from the list puts the list back on the format in use, and a
+// refresh after the request still shows that format. Taken again after the
+// request, the format applies.
+TEST_F(WsWindowTest, AFormatTakenWhileAnotherWindowsRequestRunsStaysUnused) {
+    const int mfn = storeRecord({{920, "PAZK"}, {200, "Ожидание"}});
+    TStringList record;
+    RequestReadRecord("KVCAT", mfn, false, record);
+    const auto display = [] {
+        return QStringList{WSForm->FormatComboBox->currentText(),
+                           QString::fromStdString(WsState().CurrentFormat),
+                           WSForm->DisplayIsHtml ? QStringLiteral("html") : QStringLiteral("rtf"),
+                           WSForm->DisplayRichEdit->toPlainText()}
+            .join(u'\n')
+            .toStdString();
+    };
+    bool shown = false, waited = false, open = false, html = false;
+    std::string before, after;
+    std::vector<std::string> formats;
+    edit(record, "DRTF", [&] {
+        shown = richShows(QStringLiteral("Заглавие: Ожидание"));
+        before = display();
+        waited = RunWhileAnotherRequestWaitsInTheEditor(
+            [] { QTest::keyClick(WSForm->FormatComboBox, Qt::Key_Right); }, server_->portText());
+        open = WSForm->isVisible();
+        WSForm->StartDisplayTimer();
+        QTest::qWaitFor(
+            [] { return !WSForm->DisplayTimer->isActive() && !IsRequestInProgressMy(); }, 10000);
+        after = display();
+        QTest::keyClick(WSForm->FormatComboBox, Qt::Key_Right);
+        formats.push_back(WsState().CurrentFormat);
+        html = QTest::qWaitFor([] { return WSForm->DisplayIsHtml; }, 10000);
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(formats, std::vector<std::string>{"DHTML"});
+    EXPECT_TRUE(html);
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
 }
 
 // The user reaches the closed lists' keys with the mouse: a list clicked open

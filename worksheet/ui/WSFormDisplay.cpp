@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -102,6 +103,23 @@ private:
 
     TWSForm *form_;
 };
+
+namespace {
+
+// The item of the format list that names a format: the first but the last
+// (the default format) with that name, the last for "*" or no name; -1 when
+// the list lacks the name.
+int formatEntry(const QComboBox *list, const std::string &format) {
+    const int last = list->count() - 1;
+    if (format.empty() || format == "*")
+        return last;
+    for (int i = 0; i < last; ++i)
+        if (DisplayFormatName(list->itemText(i), false) == format)
+            return i;
+    return -1;
+}
+
+} // namespace
 
 void TWSForm::buildDisplay() {
     DisplaySplitter = new QSplitter(Qt::Vertical, this);
@@ -213,17 +231,10 @@ void TWSForm::showDisplay() {
     // The first item but the last (the default format) that names the current
     // format; a name the menu lacks becomes the list's first item.
     const std::string &current = WsState().CurrentFormat;
-    const int last = FormatComboBox->count() - 1;
-    int chosen = last;
-    if (!current.empty() && current != "*") {
-        chosen = -1;
-        for (int i = 0; i < last && chosen < 0; ++i)
-            if (DisplayFormatName(FormatComboBox->itemText(i), false) == current)
-                chosen = i;
-        if (chosen < 0) {
-            FormatComboBox->insertItem(0, AnsiToWide(current));
-            chosen = 0;
-        }
+    int chosen = formatEntry(FormatComboBox, current);
+    if (chosen < 0) {
+        FormatComboBox->insertItem(0, AnsiToWide(current));
+        chosen = 0;
     }
     FormatComboBox->setCurrentIndex(chosen);
     FormatComboBoxChange();
@@ -241,8 +252,16 @@ void TWSForm::StartDisplayTimer() {
 }
 
 void TWSForm::FormatComboBoxChange() {
-    if (IsRequestInProgressMy())
+    // A request holds the server: the record cannot be formatted anew now,
+    // so the list goes back to the format in use rather than name one the
+    // display is not shown in (and that no later refresh would use).
+    if (IsRequestInProgressMy()) {
+        if (const int entry = formatEntry(FormatComboBox, WsState().CurrentFormat); entry >= 0) {
+            const QSignalBlocker quiet(FormatComboBox);
+            FormatComboBox->setCurrentIndex(entry);
+        }
         return;
+    }
     const int index = FormatComboBox->currentIndex();
     const bool lastItem = index == FormatComboBox->count() - 1;
     WsState().CurrentFormat = DisplayFormatName(FormatComboBox->currentText(), lastItem);
