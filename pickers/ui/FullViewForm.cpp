@@ -96,9 +96,16 @@ TFullViewForm::TFullViewForm(QWidget *picker) : QDialog(picker) {
     FullCheckListBox->viewport()->installEventFilter(this);
     // Only the left button makes a row current, the row the buttons act on.
     new TLeftButtonSelectsFilter(FullCheckListBox);
-    connect(FullComboBox, QOverload<int>::of(&QComboBox::activated), this, [this] {
-        if (!IsRequestInProgressMy())
-            FullComboBoxChange();
+    connect(FullComboBox, QOverload<int>::of(&QComboBox::activated), this, [this](int entry) {
+        // While a request runs the record cannot be formatted anew: the list
+        // goes back to the format the record is shown in.
+        if (IsRequestInProgressMy()) {
+            const QSignalBlocker quiet(FullComboBox);
+            FullComboBox->setCurrentIndex(formatEntry_);
+            return;
+        }
+        formatEntry_ = entry;
+        FullComboBoxChange();
     });
     if (const int size = localizeLibraryForm(this); size != 8) {
         SetControlFontSize(FullCheckListBox, size);
@@ -118,6 +125,7 @@ void TFullViewForm::LoadFormatMenu(const std::string &database) {
     for (int i = 0; i < items.Count(); ++i)
         FullComboBox->addItem(AnsiToWide(items[i]));
     FullComboBox->setCurrentIndex(0);
+    formatEntry_ = FullComboBox->currentIndex();
 }
 
 QPushButton *TFullViewForm::addButton(int message, const char *name) {

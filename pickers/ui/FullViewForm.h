@@ -80,6 +80,8 @@ private:
     void itemChanged(QListWidgetItem *item);
 
     QHBoxLayout *buttons_;
+    // The format list's item the record is shown in.
+    int formatEntry_ = -1;
     bool quiet_ = false;
     // The list is not to see the release of a double click kept from it.
     bool dropRelease_ = false;

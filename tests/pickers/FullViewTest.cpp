@@ -10,7 +10,10 @@
 #include "pickers/ui/TezForm.h"
 #include "pickers/ui/TezFullForm.h"
 #include "pickers/ui/ValuePickers.h"
+#include "server/Commands.h"
+#include "server/WaitForm.h"
 #include "tests/pickers/PickerFixture.h"
+#include "tests/server/TestPeer.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/TextFit.h"
 #include "worksheet/WsLibrary.h"
@@ -75,6 +78,53 @@ int gridRow(const TMyAdvStringGrid *grid, const QString &text) {
         if (grid->Cells(2, r) == text)
             return r;
     return -1;
+}
+
+// Runs `action` 20 ms into another window's request that waits 600 ms for a
+// slow peer, leaving the full view's modal window open; true when the request
+// ran all that time and ended well.
+bool RunWhileAnotherRequestWaitsInTheView(const std::function<void()> &action) {
+    TestPeer peer;
+    peer.push([](const PeerRequest &r) {
+        PeerReply reply = goodReply(r);
+        reply.delayMs = 600;
+        return reply;
+    });
+    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
+    bool running = false;
+    QObject context;
+    QTimer::singleShot(20, &context, [&] {
+        running = WaitForm->RequestRunning();
+        action();
+        running = running && WaitForm->RequestRunning();
+    });
+    TStringList answer;
+    const int result = RequestNoOperation(answer);
+    WaitForm->SetServerAddress("127.0.0.1", SharedTestServer().portText(), "K");
+    return running && result == 1 && peer.requests().size() == 1;
+}
+
+// A format picked while another window's request runs: the list goes back to
+// the format the record is shown in and the record stays as shown. Picked
+// after the request, the format applies.
+void ExpectFormatPickedWhileAnotherRequestRunsIsPutBack(TFullViewForm *view, int other) {
+    THSHintComboBox *list = view->FullComboBox;
+    ASSERT_GT(list->count(), other);
+    const int inUse = list->currentIndex();
+    ASSERT_NE(inUse, other);
+    const QString shown = view->FullRichEdit->toPlainText();
+    const auto pick = [list, other] {
+        list->setCurrentIndex(other);
+        emit list->activated(other);
+    };
+    EXPECT_TRUE(RunWhileAnotherRequestWaitsInTheView(pick));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(list->currentIndex(), inUse);
+    EXPECT_EQ(view->FullRichEdit->toPlainText(), shown);
+    EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
+    pick();
+    EXPECT_EQ(list->currentIndex(), other);
+    EXPECT_NE(view->FullRichEdit->toPlainText(), shown);
 }
 
 class ThesaurusFullView : public PickerTest {
@@ -274,6 +324,25 @@ TEST_F(ThesaurusFullView, TermsChosenAndFollowedFromTheView) {
     EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"СУБД"});
 }
 
+TEST_F(ThesaurusFullView, AFormatPickedWhileAnotherWindowsRequestRunsIsPutBack) {
+    TTezFullForm *view = form_->TezFullForm;
+    TPickerCall call;
+    DriveModal(
+        form_.get(), [&] { return form_->TezTreeView->topLevelItemCount() == 2; },
+        [&] {
+            form_->TezTreeView->setCurrentItem(form_->NodeOfTerm(QStringLiteral("ИНФОРМАТИКА")));
+            DriveModal(
+                view, [&] { return view->FullCheckListBox->count() > 0; },
+                [&] {
+                    ExpectFormatPickedWhileAnotherRequestRunsIsPutBack(view, 1);
+                    view->reject();
+                });
+            form_->CompleteBitBtnClick();
+            form_->reject();
+        });
+    OpenPicker(TPickerKind::Thesaurus, call, nullptr);
+}
+
 // The windows alone, without a server.
 TEST(FullViews, ButtonsAndLabelsFitTheirTexts) {
     LoadSampleMessages();
@@ -430,6 +499,32 @@ TEST_F(AuthorityFullView, HeadingsChosenAndFollowedFromTheView) {
         });
     EXPECT_EQ(OpenPicker(TPickerKind::Authority, call, nullptr), 1);
     EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"Пушкин, Александр Сергеевич"});
+}
+
+TEST_F(AuthorityFullView, AFormatPickedWhileAnotherWindowsRequestRunsIsPutBack) {
+    TAthrFullForm *view = form_->AthrFullForm;
+    TMyAdvStringGrid *frag = form_->FragStringGrid;
+    TPickerCall call;
+    call.InputParam = "ATHRA,A=,0,@athr";
+    DriveModal(
+        form_.get(), [&] { return !form_->TRMStringGrid->Cells(2, 1).isEmpty(); },
+        [&] {
+            form_->AthrTabbedNotebook->setCurrentIndex(0);
+            form_->FragComboBox->setEditText(QStringLiteral("пушкин"));
+            form_->FragBitBtnClick();
+            const int main = gridRow(frag, QStringLiteral("Пушкин, Александр Сергеевич"));
+            ASSERT_GT(main, 0);
+            frag->FocusCell(2, main);
+            DriveModal(
+                view, [&] { return view->FullCheckListBox->count() > 0; },
+                [&] {
+                    ExpectFormatPickedWhileAnotherRequestRunsIsPutBack(view, 1);
+                    view->reject();
+                });
+            form_->CompleteBitBtnClick();
+            form_->reject();
+        });
+    OpenPicker(TPickerKind::Authority, call, nullptr);
 }
 
 } // namespace
