@@ -477,7 +477,7 @@ TEST_F(WsWindowTest, AFormatTakenWhileAnotherWindowsRequestRunsStaysUnused) {
             .join(u'\n')
             .toStdString();
     };
-    bool shown = false, waited = false, open = false, html = false;
+    bool shown = false, waited = false, open = false, refreshed = false, html = false;
     std::string before, after;
     std::vector<std::string> formats;
     edit(record, "DRTF", [&] {
@@ -487,7 +487,7 @@ TEST_F(WsWindowTest, AFormatTakenWhileAnotherWindowsRequestRunsStaysUnused) {
             [] { QTest::keyClick(WSForm->FormatComboBox, Qt::Key_Right); }, server_->portText());
         open = WSForm->isVisible();
         WSForm->StartDisplayTimer();
-        QTest::qWaitFor(
+        refreshed = QTest::qWaitFor(
             [] { return !WSForm->DisplayTimer->isActive() && !IsRequestInProgressMy(); }, 10000);
         after = display();
         QTest::keyClick(WSForm->FormatComboBox, Qt::Key_Right);
@@ -497,6 +497,7 @@ TEST_F(WsWindowTest, AFormatTakenWhileAnotherWindowsRequestRunsStaysUnused) {
     EXPECT_TRUE(shown);
     EXPECT_TRUE(waited);
     EXPECT_TRUE(open);
+    EXPECT_TRUE(refreshed);
     EXPECT_EQ(after, before);
     EXPECT_EQ(formats, std::vector<std::string>{"DHTML"});
     EXPECT_TRUE(html);
