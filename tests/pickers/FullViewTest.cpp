@@ -14,6 +14,7 @@
 #include "server/WaitForm.h"
 #include "tests/pickers/PickerFixture.h"
 #include "tests/server/TestPeer.h"
+#include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/TextFit.h"
 #include "worksheet/WsLibrary.h"
@@ -80,30 +81,6 @@ int gridRow(const TMyAdvStringGrid *grid, const QString &text) {
     return -1;
 }
 
-// Runs `action` 20 ms into another window's request that waits 600 ms for a
-// slow peer, leaving the full view's modal window open; true when the request
-// ran all that time and ended well.
-bool RunWhileAnotherRequestWaitsInTheView(const std::function<void()> &action) {
-    TestPeer peer;
-    peer.push([](const PeerRequest &r) {
-        PeerReply reply = goodReply(r);
-        reply.delayMs = 600;
-        return reply;
-    });
-    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
-    bool running = false;
-    QObject context;
-    QTimer::singleShot(20, &context, [&] {
-        running = WaitForm->RequestRunning();
-        action();
-        running = running && WaitForm->RequestRunning();
-    });
-    TStringList answer;
-    const int result = RequestNoOperation(answer);
-    WaitForm->SetServerAddress("127.0.0.1", SharedTestServer().portText(), "K");
-    return running && result == 1 && peer.requests().size() == 1;
-}
-
 // A format picked while another window's request runs: the list goes back to
 // the format the record is shown in and the record stays as shown. Picked
 // after the request, the format applies.
@@ -117,7 +94,7 @@ void ExpectFormatPickedWhileAnotherRequestRunsIsPutBack(TFullViewForm *view, int
         list->setCurrentIndex(other);
         emit list->activated(other);
     };
-    EXPECT_TRUE(RunWhileAnotherRequestWaitsInTheView(pick));
+    EXPECT_TRUE(RunWhileAnotherRequestWaitsInAModalWindow(pick, SharedTestServer().portText()));
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(list->currentIndex(), inUse);
     EXPECT_EQ(view->FullRichEdit->toPlainText(), shown);

@@ -62,6 +62,32 @@ inline TAnotherRequestRun RunWhileAnotherRequestWaits(int delayMs, int afterMs,
     return result;
 }
 
+// Runs `action` 20 ms into another window's request that waits 600 ms for a
+// slow peer, leaving open the modal window the test drives (a window under
+// test that is itself modal); true when the request ran all that time, ended
+// well and was the peer's only one.
+inline bool RunWhileAnotherRequestWaitsInAModalWindow(const std::function<void()> &action,
+                                                      const std::string &port) {
+    TestPeer peer;
+    peer.push([](const PeerRequest &r) {
+        PeerReply reply = goodReply(r);
+        reply.delayMs = 600;
+        return reply;
+    });
+    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
+    bool running = false;
+    QObject context;
+    QTimer::singleShot(20, &context, [&] {
+        running = WaitForm->RequestRunning();
+        action();
+        running = running && WaitForm->RequestRunning();
+    });
+    TStringList answer;
+    const int result = RequestNoOperation(answer);
+    WaitForm->SetServerAddress("127.0.0.1", port, "K");
+    return running && result == 1 && peer.requests().size() == 1;
+}
+
 // Runs a command of `window` 20 ms into another window's request of 600 ms
 // and checks what every such command must leave: the window took it (it was
 // enabled), the request ran on and was the peer's only one, and the command

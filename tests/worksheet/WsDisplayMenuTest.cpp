@@ -21,6 +21,7 @@
 #include "tests/main/MainWindowFixture.h"
 #include "tests/server/TestPeer.h"
 #include "tests/server/TestServerProcess.h"
+#include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/KeysToFocus.h"
 #include "tests/support/RendererWatch.h"
@@ -87,31 +88,6 @@ constexpr int kFirstPageWaitMs = 60000;
 QString windowWsLine(const QString &tag, const QString &name, const QString &rep = "0",
                      const QString &mode = "0", const QString &param = "") {
     return QStringList{tag, name, rep, "0", mode, param, "", "help", "", ""}.join("\n") + "\n";
-}
-
-// Runs `action` 20 ms into another window's request that waits 600 ms for a
-// slow peer, leaving the editor's modal window open; true when the request
-// ran all that time and ended well.
-bool RunWhileAnotherRequestWaitsInTheEditor(const std::function<void()> &action,
-                                            const std::string &port) {
-    TestPeer peer;
-    peer.push([](const PeerRequest &r) {
-        PeerReply reply = goodReply(r);
-        reply.delayMs = 600;
-        return reply;
-    });
-    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
-    bool running = false;
-    QObject context;
-    QTimer::singleShot(20, &context, [&] {
-        running = WaitForm->RequestRunning();
-        action();
-        running = running && WaitForm->RequestRunning();
-    });
-    TStringList answer;
-    const int result = RequestNoOperation(answer);
-    WaitForm->SetServerAddress("127.0.0.1", port, "K");
-    return running && result == 1 && peer.requests().size() == 1;
 }
 
 class WsWindowTest : public ::testing::Test {
@@ -483,7 +459,7 @@ TEST_F(WsWindowTest, AFormatTakenWhileAnotherWindowsRequestRunsStaysUnused) {
     edit(record, "DRTF", [&] {
         shown = richShows(QStringLiteral("Заглавие: Ожидание"));
         before = display();
-        waited = RunWhileAnotherRequestWaitsInTheEditor(
+        waited = RunWhileAnotherRequestWaitsInAModalWindow(
             [] { QTest::keyClick(WSForm->FormatComboBox, Qt::Key_Right); }, server_->portText());
         open = WSForm->isVisible();
         WSForm->StartDisplayTimer();
