@@ -198,6 +198,8 @@ TRubSeeAlsoForm::TRubSeeAlsoForm(TRubSelectForm *selection, QWidget *parent)
     new TLeftButtonSelectsFilter(RubSeeAlsoCheckListBox);
     OKBitBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBitBtn->setObjectName("OKBitBtn");
+    // OK is not the default button: Enter in the list closes nothing.
+    OKBitBtn->setAutoDefault(false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(RubLabel);
     layout->addWidget(RubSeeAlsoCheckListBox, 1);

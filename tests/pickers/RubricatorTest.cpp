@@ -301,6 +301,11 @@ TEST_F(RubricatorPicker, OnlyTheLeftButtonTicksOrMakesAnItemCurrent) {
                 }
                 QTest::mouseClick(seeAlsoList->viewport(), Qt::LeftButton, {}, at);
                 EXPECT_EQ(seeAlsoList->currentRow(), 0);
+                // OK is not the default button: Enter in the list closes nothing.
+                seeAlsoList->setFocus();
+                for (const int key : {Qt::Key_Return, Qt::Key_Enter})
+                    QTest::keyClick(seeAlsoList, static_cast<Qt::Key>(key));
+                EXPECT_TRUE(seeAlso->isVisible());
             }
             seeAlso->hide();
             form_->SelectedBitBtnClick();
