@@ -389,6 +389,9 @@ void TFormBooks::showProvisionScrollBar() {
     // The bar stands on the chosen row, which a refit of the table keeps.
     LinkScrollBar->setValue(std::max(0, table->Row() - 1));
     LinkScrollBar->setEnabled(!allShown);
+    // A refit keeps the chosen row in view.
+    if (table->Row() > 1)
+        table->scrollTo(table->model()->index(table->Row(), std::max(0, table->Col())));
 }
 
 void TFormBooks::layoutProvisionHeader() {

@@ -1224,6 +1224,10 @@ TEST_F(ProvisionWindow, AResizeKeepsTheChosenRowOfAWholeTableAndTheActivePane) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return table->viewport()->width() != width; }, 2000));
         QCoreApplication::processEvents();
         EXPECT_EQ(table->Row(), c.row);
+        // The chosen row stays in view.
+        EXPECT_GE(table->rowViewportPosition(c.row), 0);
+        EXPECT_LE(table->rowViewportPosition(c.row) + table->rowHeight(c.row),
+                  table->viewport()->height());
         EXPECT_EQ(form_->State().ActivePane, kLeftPane);
         // The bar still stands on the chosen row: one step down takes the next.
         EXPECT_EQ(form_->LinkScrollBar->value(), c.row - 1);
