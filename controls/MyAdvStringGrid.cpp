@@ -101,6 +101,8 @@ TMyAdvStringGrid::TMyAdvStringGrid(QWidget *parent) : QTableWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Tab and Shift+Tab move the focus to the next or previous control, not
     // the current cell to the next or previous one: a grid is left with one key.
+    // So also a cell editor that hides while it has the focus, or moves itself
+    // between cells, never makes the grid step to another cell.
     setTabKeyNavigation(false);
     setMouseTracking(true);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,

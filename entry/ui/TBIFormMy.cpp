@@ -61,8 +61,6 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     TBIStringGrid->horizontalHeader()->hide();
     TBIStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TBIStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Hiding a focused editor must not move the current cell to the next one.
-    TBIStringGrid->setTabKeyNavigation(false);
     radioCells_ = new TRadioCellDelegate(TBIStringGrid);
     TBIStringGrid->setItemDelegate(radioCells_);
 

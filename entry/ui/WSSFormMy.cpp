@@ -75,8 +75,6 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->horizontalHeader()->hide();
     WSSStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     WSSStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Hiding a focused editor must not move the current cell.
-    WSSStringGrid->setTabKeyNavigation(false);
     radioCells_ = new TRadioCellDelegate(WSSStringGrid);
     WSSStringGrid->setItemDelegate(radioCells_);
     WSSStringGrid->setColumnWidth(0, 240);

@@ -186,8 +186,6 @@ TFormGenMnu::TFormGenMnu(TBooksState &state, QWidget *parent) : QDialog(parent),
     StringGridMnu->SetFixedRows(1);
     StringGridMnu->SetFixedCols(0);
     StringGridMnu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Tab never moves the current cell: the cell editor takes the keys.
-    StringGridMnu->setTabKeyNavigation(false);
     forMnu->addWidget(StringGridMnu, 1);
     Panel1 = new QWidget(PanelForMnu);
     Panel1->setObjectName("Panel1");

@@ -36,7 +36,6 @@ TMyAdvStringGrid *makeGrid(QWidget *parent, const char *name, int columns) {
     // keys change the current row (and, on the left, the link pane).
     auto *grid = new TListStringGrid(parent);
     grid->setObjectName(name);
-    grid->setTabKeyNavigation(false);
     grid->SetColCount(columns);
     grid->SetRowCount(2);
     grid->SetFixedRows(1);

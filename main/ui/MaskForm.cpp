@@ -109,10 +109,6 @@ TMyAdvStringGrid *TMaskForm::makeGrid(const char *name) {
     grid->setRowHidden(2, true);
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The editor moves between the cells itself (Tab included). Moving it
-    // hides it for a moment; with tab navigation the grid would take the
-    // focus it leaves as a Tab and step to another cell than the one chosen.
-    grid->setTabKeyNavigation(false);
     // Only the left button moves the editor to another column.
     new TLeftButtonSelectsFilter(grid);
     connect(grid, &QTableWidget::currentCellChanged, this, [this, grid] {

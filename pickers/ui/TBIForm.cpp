@@ -92,8 +92,6 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     TBIStringGrid->verticalHeader()->setDefaultSectionSize(24);
     TBIStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TBIStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Hiding a focused editor must not move the current cell.
-    TBIStringGrid->setTabKeyNavigation(false);
     TBIStringGrid->viewport()->installEventFilter(this);
     radioCells_ = new TRadioCellDelegate(TBIStringGrid);
     TBIStringGrid->setItemDelegate(radioCells_);

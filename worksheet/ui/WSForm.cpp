@@ -309,8 +309,6 @@ TMyAdvStringGrid *TWSForm::makeGrid(int page) {
     applyGridFont(grid);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Tab leaves the grid rather than moving its current cell.
-    grid->setTabKeyNavigation(false);
     grid->setMouseTracking(true);
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);

@@ -121,8 +121,6 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     radioCells_ = new TRadioCellDelegate(WSSStringGrid);
     WSSStringGrid->setItemDelegate(radioCells_);
-    // Hiding a focused editor must not move the current cell.
-    WSSStringGrid->setTabKeyNavigation(false);
     WSSStringGrid->horizontalHeader()->setStretchLastSection(true);
     WSSStringGrid->SetCellText(0, 0, QStringLiteral("@315"));
     WSSStringGrid->SetCellText(1, 0, QStringLiteral("@112"));
