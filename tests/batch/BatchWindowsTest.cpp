@@ -262,9 +262,10 @@ TEST(BatchGridHints, CutCellsShowTheirWholeText) {
     ExpectHintOnlyForTheClippedCell(buffer.StringGrid2);
 }
 
-// A letter typed in the job list or the buffer's grids looks no row up: the
-// job run and the records the buffer's buttons take are the rows chosen.
-TEST(BatchGridKeys, ATypedLetterMovesNoRow) {
+// A letter typed in the job list or the buffer's grids looks no row up, and
+// only the left button chooses a row there: the job run and the records the
+// buffer's buttons take are the rows chosen.
+TEST(BatchGridKeys, ATypedLetterOrAnotherButtonMovesNoRow) {
     TBooksState state;
     TBatchState batch;
     TFormGlobMy jobs(state, batch);
@@ -281,27 +282,6 @@ TEST(BatchGridKeys, ATypedLetterMovesNoRow) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ExpectATypedLetterMovesNoRow(c.grid, c.column);
-    }
-}
-
-// Only the left button chooses a row there: a right or middle press on
-// another row leaves the job run and the record shown the ones chosen.
-TEST(BatchGridKeys, ARightOrMiddlePressMovesNoRow) {
-    TBooksState state;
-    TBatchState batch;
-    TFormGlobMy jobs(state, batch);
-    TFormShowBuf buffer;
-    const struct {
-        const char *what;
-        TMyAdvStringGrid *grid;
-        int column;
-    } cases[] = {
-        {"jobs", jobs.TaskStringGrid, 1},
-        {"buffer list", buffer.StringGrid1, 1},
-        {"buffer table", buffer.StringGrid2, 1},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
         ExpectOtherButtonsMoveNoRow(c.grid, c.column);
     }
 }
