@@ -80,6 +80,9 @@ TMultiTRMSelectFormMy::TMultiTRMSelectFormMy(QWidget *parent) : QDialog(parent) 
     OKBitBtn->setObjectName("OKBitBtn");
     DeleteBitBtn = new QPushButton(QStringLiteral("@273"), this);
     DeleteBitBtn->setObjectName("DeleteBitBtn");
+    // Neither is the default button: Enter in the list clicks nothing.
+    for (QPushButton *button : {OKBitBtn, DeleteBitBtn})
+        button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(OKBitBtn);
     buttons->addStretch();

@@ -49,6 +49,9 @@ TMultiMNUSelectForm::TMultiMNUSelectForm(TMultiMnuForm *picker) : QDialog(picker
     OKBitBtn->setObjectName("OKBitBtn");
     DeleteBitBtn = new QPushButton(QStringLiteral("@273"), this);
     DeleteBitBtn->setObjectName("DeleteBitBtn");
+    // Neither is the default button: Enter in the list clicks nothing.
+    for (QPushButton *button : {OKBitBtn, DeleteBitBtn})
+        button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(OKBitBtn);
     buttons->addStretch();

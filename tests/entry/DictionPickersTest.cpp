@@ -1033,26 +1033,40 @@ TEST_F(DictionPickers, TheChosenValuesListsSelectionMovesOnlyOnALeftPress) {
 }
 
 // The lists of the chosen values have OK and Delete but no Cancel button:
-// Esc, in the list or on a button, leaves them open; OK closes them.
-TEST_F(DictionPickers, TheChosenValuesListsStayOpenOnEscape) {
+// Esc, in the list or on a button, leaves them open; OK closes them. Neither
+// button is the default: Enter in the list clicks none, Enter on a focused OK
+// clicks it.
+TEST_F(DictionPickers, TheChosenValuesListsStayOpenOnEscapeAndOnEnterInTheList) {
     TMultiMNUSelectFormMy codes;
     TMultiTRMSelectFormMy terms;
     const struct {
         const char *name;
         QDialog *window;
         QWidget *focus;
+        Qt::Key key;
+        bool staysOpen;
         QPushButton *ok;
     } cases[] = {
-        {"ticked codes, list", &codes, codes.MNUSelectListBox, codes.OKBitBtn},
-        {"ticked codes, Delete", &codes, codes.DeleteBitBtn, codes.OKBitBtn},
-        {"ticked terms, list", &terms, terms.TRMSelectListBox, terms.OKBitBtn},
-        {"ticked terms, window", &terms, &terms, terms.OKBitBtn},
+        {"ticked codes, list", &codes, codes.MNUSelectListBox, Qt::Key_Escape, true,
+         codes.OKBitBtn},
+        {"ticked codes, Delete", &codes, codes.DeleteBitBtn, Qt::Key_Escape, true, codes.OKBitBtn},
+        {"ticked codes, list, Enter", &codes, codes.MNUSelectListBox, Qt::Key_Return, true,
+         codes.OKBitBtn},
+        {"ticked codes, OK, Enter", &codes, codes.OKBitBtn, Qt::Key_Return, false, codes.OKBitBtn},
+        {"ticked terms, list", &terms, terms.TRMSelectListBox, Qt::Key_Escape, true,
+         terms.OKBitBtn},
+        {"ticked terms, window", &terms, &terms, Qt::Key_Escape, true, terms.OKBitBtn},
+        {"ticked terms, list, Enter", &terms, terms.TRMSelectListBox, Qt::Key_Return, true,
+         terms.OKBitBtn},
+        {"ticked terms, OK, Enter", &terms, terms.OKBitBtn, Qt::Key_Return, false, terms.OKBitBtn},
     };
     for (const auto &c : cases) {
         c.window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window)) << c.name;
-        QTest::keyClick(c.focus, Qt::Key_Escape);
-        EXPECT_TRUE(c.window->isVisible()) << c.name;
+        c.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.window, 10000)) << c.name;
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, c.key);
+        EXPECT_EQ(c.window->isVisible(), c.staysOpen) << c.name;
         c.ok->click();
         EXPECT_FALSE(c.window->isVisible()) << c.name;
     }

@@ -518,10 +518,11 @@ TEST_F(ThesaurusPicker, ANumberInTheFragmentIsSearched) {
 
 // The lists of the values chosen so far and the rubricator's see-also list
 // have no Cancel button: Esc, in the list or on a button, leaves them open;
-// OK closes them.
+// OK closes them. Enter in a list clicks no button, except in the chosen
+// rubrics, whose OK is the default button; Enter on a focused OK clicks it.
 class ChosenLists : public PickerTest {};
 
-TEST_F(ChosenLists, EscapeLeavesThemOpen) {
+TEST_F(ChosenLists, EscapeLeavesThemOpenAndEnterClicksOnlyADefaultOrFocusedButton) {
     TTezForm thesaurus;
     TAthrForm authority;
     TMultiMnuForm menu;
@@ -532,34 +533,52 @@ TEST_F(ChosenLists, EscapeLeavesThemOpen) {
         const char *name;
         QDialog *window;
         QWidget *focus;
+        Qt::Key key;
+        bool staysOpen;
         QPushButton *ok;
     } cases[] = {
         {"chosen terms, list", thesaurus.TezSelForm, thesaurus.TezSelForm->SelListBox,
-         thesaurus.TezSelForm->OKBitBtn},
-        {"chosen terms, window", thesaurus.TezSelForm, thesaurus.TezSelForm,
+         Qt::Key_Escape, true, thesaurus.TezSelForm->OKBitBtn},
+        {"chosen terms, window", thesaurus.TezSelForm, thesaurus.TezSelForm, Qt::Key_Escape, true,
          thesaurus.TezSelForm->OKBitBtn},
         {"chosen headings, list", authority.AthrSelForm, authority.AthrSelForm->SelListBox,
-         authority.AthrSelForm->OKBitBtn},
+         Qt::Key_Escape, true, authority.AthrSelForm->OKBitBtn},
         {"chosen headings, OK", authority.AthrSelForm, authority.AthrSelForm->OKBitBtn,
-         authority.AthrSelForm->OKBitBtn},
-        {"ticked codes, list", menu.SelectForm, menu.SelectForm->MNUSelectListBox,
-         menu.SelectForm->OKBitBtn},
-        {"ticked codes, Delete", menu.SelectForm, menu.SelectForm->DeleteBitBtn,
-         menu.SelectForm->OKBitBtn},
+         Qt::Key_Escape, true, authority.AthrSelForm->OKBitBtn},
+        {"ticked codes, list", menu.SelectForm, menu.SelectForm->MNUSelectListBox, Qt::Key_Escape,
+         true, menu.SelectForm->OKBitBtn},
+        {"ticked codes, Delete", menu.SelectForm, menu.SelectForm->DeleteBitBtn, Qt::Key_Escape,
+         true, menu.SelectForm->OKBitBtn},
+        {"ticked codes, list, Enter", menu.SelectForm, menu.SelectForm->MNUSelectListBox,
+         Qt::Key_Return, true, menu.SelectForm->OKBitBtn},
+        {"ticked codes, OK, Enter", menu.SelectForm, menu.SelectForm->OKBitBtn, Qt::Key_Return,
+         false, menu.SelectForm->OKBitBtn},
         {"ticked dictionary terms, list", terms.SelectForm, terms.SelectForm->TRMSelectListBox,
-         terms.SelectForm->OKBitBtn},
-        {"ticked dictionary terms, window", terms.SelectForm, terms.SelectForm,
-         terms.SelectForm->OKBitBtn},
-        {"chosen rubrics, list", &rubrics, rubrics.SelectedRubListBox, rubrics.BitBtn1},
-        {"chosen rubrics, Delete", &rubrics, rubrics.DeleteBitBtn, rubrics.BitBtn1},
-        {"see-also rubrics, list", &seeAlso, seeAlso.RubSeeAlsoCheckListBox, seeAlso.OKBitBtn},
-        {"see-also rubrics, OK", &seeAlso, seeAlso.OKBitBtn, seeAlso.OKBitBtn},
+         Qt::Key_Escape, true, terms.SelectForm->OKBitBtn},
+        {"ticked dictionary terms, window", terms.SelectForm, terms.SelectForm, Qt::Key_Escape,
+         true, terms.SelectForm->OKBitBtn},
+        {"ticked dictionary terms, list, Enter", terms.SelectForm,
+         terms.SelectForm->TRMSelectListBox, Qt::Key_Return, true, terms.SelectForm->OKBitBtn},
+        {"ticked dictionary terms, OK, Enter", terms.SelectForm, terms.SelectForm->OKBitBtn,
+         Qt::Key_Return, false, terms.SelectForm->OKBitBtn},
+        {"chosen rubrics, list", &rubrics, rubrics.SelectedRubListBox, Qt::Key_Escape, true,
+         rubrics.BitBtn1},
+        {"chosen rubrics, Delete", &rubrics, rubrics.DeleteBitBtn, Qt::Key_Escape, true,
+         rubrics.BitBtn1},
+        {"chosen rubrics, list, Enter", &rubrics, rubrics.SelectedRubListBox, Qt::Key_Return, false,
+         rubrics.BitBtn1},
+        {"see-also rubrics, list", &seeAlso, seeAlso.RubSeeAlsoCheckListBox, Qt::Key_Escape, true,
+         seeAlso.OKBitBtn},
+        {"see-also rubrics, OK", &seeAlso, seeAlso.OKBitBtn, Qt::Key_Escape, true,
+         seeAlso.OKBitBtn},
     };
     for (const auto &c : cases) {
         c.window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(c.window)) << c.name;
-        QTest::keyClick(c.focus, Qt::Key_Escape);
-        EXPECT_TRUE(c.window->isVisible()) << c.name;
+        c.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.window, 10000)) << c.name;
+        c.focus->setFocus();
+        QTest::keyClick(c.focus, c.key);
+        EXPECT_EQ(c.window->isVisible(), c.staysOpen) << c.name;
         c.ok->click();
         EXPECT_FALSE(c.window->isVisible()) << c.name;
     }
