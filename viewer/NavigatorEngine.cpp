@@ -738,15 +738,20 @@ std::string TNavigatorEngine::CallNavigatorUserFunction(bool &showsPage) {
         return showsPage ? std::string(buffer.data()) : std::string();
     }
     if (library.empty() && !function.empty() && numberOr(function, 0) == 0) {
-        if (SelectedValues.IndexOf(data) < 0)
+        // A value the user had ticked already stays ticked: only the copy
+        // added here is taken back out, and the page's boxes follow it.
+        const bool added = SelectedValues.IndexOf(data) < 0;
+        if (added)
             SelectedValues.Append(data);
         host_.SynchronizeCheckBoxes();
-        host_.RunOkAction([this, data] {
-            if (!SelectionOpen)
+        host_.RunOkAction([this, data, added] {
+            if (!SelectionOpen || !added)
                 return;
             const int at = SelectedValues.IndexOf(data);
-            if (at >= 0)
-                SelectedValues.Delete(at);
+            if (at < 0)
+                return;
+            SelectedValues.Delete(at);
+            host_.SynchronizeCheckBoxes();
         });
     }
     return {};

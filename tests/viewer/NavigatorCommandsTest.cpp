@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 using NavigatorCommands = NavigatorServerTest;
@@ -270,14 +274,39 @@ TEST_F(NavigatorCommands, PlugInsLoadOnlyFromTheSettings) {
     engine.RouteCommand("KVORN:11?USERDLLNAME=" KV_NAVIGATOR_PLUGIN "&USERFUNCTIONNAME=Nope", {});
     EXPECT_EQ(engine.ExecuteNavigatorCommand().kind, TNavigatorOutcome::Nothing);
     EXPECT_EQ(msgbox::shown().back().text, u"Nope - Function not found");
+}
 
-    // No library and a function "0": the value is picked through OK.
-    host_.selection = &engine.SelectedValues;
-    engine.RouteCommand("KVORN:11?USERFUNCTIONNAME=0&USERDATA=42", {});
-    EXPECT_EQ(engine.ExecuteNavigatorCommand().kind, TNavigatorOutcome::Nothing);
-    ASSERT_EQ(host_.okSelections.size(), 1u);
-    EXPECT_EQ(host_.okSelections[0][0], "42");
-    EXPECT_TRUE(engine.SelectedValues.IsEmpty());
+// No library and a function "0": the value is picked through OK. The OK
+// action sees it ticked once; afterwards only a value the command added
+// itself leaves the selection again, and the page's check boxes follow.
+TEST(NavigatorPick, PickedValueRunsOkAndLeavesTheUsersTicks) {
+    const struct {
+        const char *name;
+        std::vector<std::string> before;
+    } cases[] = {
+        {"nothing ticked", {}},
+        {"another value ticked", {"7"}},
+        {"the value ticked", {"42"}},
+        {"the value ticked among others", {"7", "42", "9"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNavigatorHost host;
+        TNavigatorEngine engine(host);
+        host.selection = &engine.SelectedValues;
+        for (const auto &value : c.before)
+            engine.SelectedValues.Append(value);
+        const TStringList before = engine.SelectedValues;
+        engine.RouteCommand("KVORN:11?USERFUNCTIONNAME=0&USERDATA=42", {});
+        EXPECT_EQ(engine.ExecuteNavigatorCommand().kind, TNavigatorOutcome::Nothing);
+        ASSERT_EQ(host.okSelections.size(), 1u);
+        const TStringList &atOk = host.okSelections[0];
+        EXPECT_EQ(std::count_if(atOk.begin(), atOk.end(),
+                                [](const auto &item) { return item.text == "42"; }),
+                  1);
+        EXPECT_EQ(engine.SelectedValues.Text(), before.Text());
+        EXPECT_EQ(host.synced.Text(), engine.SelectedValues.Text());
+    }
 }
 
 TEST(NavigatorOk, PickedValuesAreCheckedAndJoined) {

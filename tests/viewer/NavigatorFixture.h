@@ -11,7 +11,10 @@
 
 class FakeNavigatorHost : public TNavigatorHost {
 public:
-    void SynchronizeCheckBoxes() override { ++syncs; }
+    void SynchronizeCheckBoxes() override {
+        ++syncs;
+        synced = selection ? *selection : TStringList();
+    }
     void RunOkAction(std::function<void()> done) override {
         okSelections.push_back(selection ? *selection : TStringList());
         done();
@@ -20,6 +23,7 @@ public:
 
     const TStringList *selection = nullptr;
     int syncs = 0;
+    TStringList synced; // the selection the page's check boxes last showed
     std::vector<TStringList> okSelections;
     std::vector<int> actions;
 };
