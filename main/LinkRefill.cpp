@@ -137,7 +137,10 @@ void resetReading(TEntryContext &pane, int total) {
 }
 
 // The link table: filled whole (special table) or by pages. mfns: the left
-// table's selection for the self-link table, or null.
+// table's selection for the self-link table, or null. A table built whole
+// from that selection shows those records and searches nothing: the link
+// query there is only the row's text as a term, which may find other records
+// or none.
 void fillTable(TBooksState &state, TLinkPaneView &view, const TStringList *mfns) {
     TLinkPaneState &link = state.Link;
     TEntryContext &pane = state.Pane(kLinkPane);
@@ -146,7 +149,7 @@ void fillTable(TBooksState &state, TLinkPaneView &view, const TStringList *mfns)
     resetReading(pane, link.HitCount);
     link.TableComplete = false;
     if (link.SpecialTable) {
-        FillLinkTableAll(state, grid, mfns, link.Query, nullptr, format);
+        FillLinkTableAll(state, grid, mfns, mfns ? TSearchQuery() : link.Query, nullptr, format);
         if (!pane.TableRows.IsEmpty()) {
             for (int r = 1; r < grid.RowCount(); ++r) {
                 grid.ClearRowTexts(r);

@@ -349,3 +349,68 @@ TEST(LinkTotalsCaption, HalfYearsInTheirOrderAndWhatWasNotCounted) {
                   QString::fromUtf8(c.expected));
     }
 }
+
+namespace {
+
+// The left pane's disciplines shown as their own records in a link table
+// built whole: the item has no search format.
+class SelfLinkTable : public LinkTest {
+protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        data_.writeFile("databases/VUZ/Self.wss", "1\nA\nДисциплина\n0\n\n0\n\n\n\n\nv3^A\n");
+        setting("DISPLAY", "WssDisplayPFT", "SELF.WSS");
+        setting("SearchKO", "ItemNumb", "1");
+        setting("SearchKO", "ItemName0", "Дисциплины");
+        setting("SearchKO", "ItemPref0", "DISCN=");
+        setting("SearchKO", "ItemSec9910", "v3^0");
+        setting("SearchKO", "ItemSecName0", "'Дисциплина: ',v3^A");
+        setting("SearchKO", "ItemSecTab0", "Self");
+    }
+};
+
+} // namespace
+
+// A row of the left record table shows that very record (its MFN), whatever
+// its column 1 finds as a term; a row of the term list shows what its term
+// finds.
+TEST_F(SelfLinkTable, ShowsTheChosenTableRowsRecordOrTheTermsRecords) {
+    start("VUZ", "VUZ");
+    loadLinkTable("Self");
+    struct Case {
+        const char *name;
+        bool leftTable;
+        const char16_t *text; // column 1 of the table's row, column 2 of the term list's
+        const char *searched; // the start of the table's searches, or none made
+    };
+    const Case cases[] = {
+        {"record table row", true, u"Д01", nullptr},
+        {"term list row", false, u"Математический анализ",
+         "VUZ | \"DISCN=Математический анализ\" | "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridModel left(4, 3, 1);
+        left.SetCell(c.leftTable ? 1 : 2, 1, QString::fromUtf16(c.text));
+        left.SetObject(0, 1, c.leftTable ? 3 : 0);
+        left.SetRow(1);
+        FakeLinkView view; // as the selection leaves it: cleared
+        const int searchesBefore = static_cast<int>(logged("K").size());
+        FillLinkPane(state_, view, left, c.leftTable, 1, nullptr, "VUZ", 0);
+        ASSERT_TRUE(state_.Link.SpecialTable);
+        EXPECT_EQ(state_.Link.HitCount, 1);
+        EXPECT_EQ(view.table.Cells(1, 1), QStringLiteral("Математический анализ"));
+        EXPECT_EQ(view.table.Objects(0, 1), 3);
+        EXPECT_TRUE(view.table.Cells(1, 2).isEmpty());
+        // The table's own searches, with the row format after the key prefix.
+        QStringList tableSearches;
+        for (const QString &search : logged("K").mid(searchesBefore))
+            if (search.contains(QStringLiteral("&unifor('+M")))
+                tableSearches.append(search);
+        EXPECT_EQ(!tableSearches.isEmpty(), c.searched != nullptr)
+            << tableSearches.join(u'\n').toStdString();
+        for (const QString &search : tableSearches)
+            EXPECT_TRUE(c.searched && search.startsWith(QString::fromUtf8(c.searched)))
+                << search.toStdString();
+    }
+}
