@@ -441,6 +441,18 @@ TEST_F(BatchRunTest, TheJobsTextsBeforeAndAfterTheRun) {
         }
     }
     EXPECT_EQ(fieldTexts("KVCAT", 4, 9000).size(), 2u);
+
+    // No to the question before the run runs nothing: the job would change
+    // records the user has just declined to change.
+    msgbox::resetForTest();
+    msgbox::setNextAnswer(msgbox::No);
+    TBatchRunOptions declined;
+    declined.JobName = "Plain";
+    declined.TextBefore = QString::fromUtf8(askBefore.text);
+    declined.Today = QDate(2026, 10, 5);
+    EXPECT_EQ(RunBatchJob(state_, batch_, host_, declined), 0);
+    EXPECT_EQ(msgbox::shown().size(), 1);
+    EXPECT_EQ(fieldTexts("KVCAT", 4, 9000).size(), 2u);
 }
 
 // Cancelling the protocol file's dialog ends a batch job and a link task
