@@ -38,6 +38,11 @@ bool TTezFullForm::choosable(int row) const {
 void TTezFullForm::BuildView() {
     clearList();
     ItemMfns.Clear();
+    // Every showing and every move to a related term reads the record again:
+    // since the view last showed it, it may have been changed in a pane or by
+    // another user. Only a change of the display format uses the copy read here.
+    record_.Clear();
+    recordMfn_ = 0;
     if (RecordMfn <= 0 || !haveRecord())
         return;
     const std::vector<TTezFullItem> items = TezFullItems(record_, RecordMfn);

@@ -38,7 +38,8 @@ protected:
     void FullComboBoxChange() override;
 
 private:
-    // Makes sure the record RecordMfn is read; false when it cannot be.
+    // Makes sure the record RecordMfn is read (each showing reads it afresh);
+    // false when it cannot be.
     bool haveRecord();
     bool choosable(int row) const;
 

@@ -1,6 +1,7 @@
 #include "common/InterfaceFont.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "common/RecordList.h"
 #include "controls/HintComboBox.h"
 #include "controls/HintWindow.h"
 #include "controls/MyAdvStringGrid.h"
@@ -318,6 +319,65 @@ TEST_F(ThesaurusFullView, AFormatPickedWhileAnotherWindowsRequestRunsIsPutBack) 
             form_->reject();
         });
     OpenPicker(TPickerKind::Thesaurus, call, nullptr);
+}
+
+// Every showing reads the record from the server: a term's record changed
+// since its view was last shown is listed and formatted as it now is, after
+// a search of the picker and without one alike.
+TEST_F(ThesaurusFullView, ShowsTheRecordAsTheServerNowHoldsIt) {
+    TTezFullForm *view = form_->TezFullForm;
+    const QString added = QStringLiteral("НОВЫЙ ТЕРМИН");
+    // Gives ИНФОРМАТИКА (MFN 1) the narrower term added, or takes it away.
+    const auto setAdded = [&](bool present) {
+        TStringList record, answer;
+        ASSERT_EQ(RequestReadRecord("TEZ", 1, false, record), 1);
+        for (int n = GetFieldCount(record); n >= 1; --n)
+            if (GetFieldTag(record, n) == 5 && GetFieldValue(record, n, "") == added.toStdString())
+                SetFieldValue(record, n, "");
+        if (present)
+            AddField(record, 5, -1, added.toStdString());
+        ASSERT_EQ(RequestWriteRecord("TEZ", false, true, record, answer), 1);
+    };
+    // The view of the tree's current term: its rows, then its formatted record.
+    const auto shown = [&] {
+        QStringList out;
+        view->FullCheckListBox->clear();
+        DriveModal(
+            view, [&] { return view->FullCheckListBox->count() > 0; },
+            [&] {
+                out = rows(view) << view->FullRichEdit->toPlainText();
+                view->reject();
+            });
+        form_->CompleteBitBtnClick();
+        return out;
+    };
+    TPickerCall call;
+    DriveModal(
+        form_.get(), [&] { return form_->TezTreeView->topLevelItemCount() == 2; },
+        [&] {
+            form_->TezTreeView->setCurrentItem(form_->NodeOfTerm(QStringLiteral("ИНФОРМАТИКА")));
+            // The format that lists the narrower terms ("Уже: ").
+            view->FullComboBox->setCurrentIndex(1);
+            const QStringList before = shown();
+            EXPECT_TRUE(before.last().contains(QStringLiteral("Уже: БАЗЫ ДАННЫХ")))
+                << before.last().toStdString();
+            setAdded(true);
+            form_->FragComboBox->setEditText(QStringLiteral("информатика"));
+            form_->FragBitBtnClick();
+            QStringList now = shown();
+            EXPECT_EQ(now.mid(2, 4),
+                      (QStringList{message(838), "ПРОГРАММИРОВАНИЕ", "БАЗЫ ДАННЫХ", added}));
+            EXPECT_TRUE(now.last().contains(QStringLiteral("Уже: ") + added))
+                << now.last().toStdString();
+            setAdded(false);
+            now = shown();
+            EXPECT_FALSE(now.contains(added));
+            EXPECT_FALSE(now.last().contains(added)) << now.last().toStdString();
+            form_->reject();
+        });
+    OpenPicker(TPickerKind::Thesaurus, call, nullptr);
+    if (HasFailure())
+        setAdded(false);
 }
 
 // The windows alone, without a server.
