@@ -31,11 +31,14 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <functional>
 
 TFormForTree *FormForTree = nullptr;
 
@@ -108,6 +111,69 @@ public:
 
 private:
     QTreeWidget *tree_;
+};
+
+// A left click on a node's expand arrow opens or closes the node, and the
+// view sends no click for it. The tree's click handler runs after it all the
+// same, as after a click on a node's text: it takes the node then selected
+// (opening selects the node; closing selects it where the selected node was
+// inside). Other buttons never reach the view (the left-button rule), and a
+// node opened or closed by the keys or by the program is no click.
+class TExpandArrowClick : public QObject {
+public:
+    // Watches the tree's viewport; the filter belongs to the tree. Made after
+    // the tree's own expand and collapse handlers, so that it runs after them.
+    TExpandArrowClick(QTreeWidget *tree, std::function<void()> handler)
+        : QObject(tree), tree_(tree), handler_(std::move(handler)) {
+        tree->viewport()->installEventFilter(this);
+        connect(tree, &QTreeWidget::itemExpanded, this, &TExpandArrowClick::toggled);
+        connect(tree, &QTreeWidget::itemCollapsed, this, &TExpandArrowClick::toggled);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        // Set by the left-button event that opens or closes a node on its
+        // arrow (the press, or the release where the style says so) and
+        // cleared by the next button event: the view may move or resize its
+        // viewport while it opens the node.
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return false;
+        arrowItem_ = nullptr;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            type == tree_->style()->styleHint(QStyle::SH_ListViewExpand_SelectMouseType, nullptr,
+                                              tree_))
+            arrowItem_ = arrowAt(mouse->position().toPoint());
+        return false;
+    }
+
+private:
+    // The node whose expand arrow is at the point: the arrow stands in the
+    // indentation step just before the node's text.
+    QTreeWidgetItem *arrowAt(QPoint at) const {
+        QTreeWidgetItem *item = tree_->itemAt(at);
+        if (!item || item->childCount() == 0)
+            return nullptr;
+        const QRect text = tree_->visualItemRect(item);
+        const int step = tree_->indentation();
+        QStyleOption option;
+        option.initFrom(tree_);
+        option.rect = QRect(tree_->isRightToLeft() ? text.right() + 1 : text.left() - step,
+                            text.top(), step, text.height());
+        const QRect arrow =
+            tree_->style()->subElementRect(QStyle::SE_TreeViewDisclosureItem, &option, tree_);
+        return arrow.contains(at) ? item : nullptr;
+    }
+    void toggled(QTreeWidgetItem *item) {
+        if (item != arrowItem_)
+            return;
+        arrowItem_ = nullptr;
+        handler_();
+    }
+
+    QTreeWidget *tree_;
+    std::function<void()> handler_;
+    QTreeWidgetItem *arrowItem_ = nullptr;
 };
 
 } // namespace
@@ -268,6 +334,7 @@ void TFormForTree::createControls() {
         connect(tree, &QTreeWidget::itemCollapsed, this, &TFormForTree::collapseItem);
         connect(tree, &QTreeWidget::itemChanged, this, &TFormForTree::markChanged);
         connect(tree, &QTreeWidget::itemClicked, this, [this] { TreeView11Click(); });
+        new TExpandArrowClick(tree, [this] { TreeView11Click(); });
         new TFreeAreaDoubleClick(tree, [this] { TreeView11DblClick(); });
         new TLeftButtonSelectsFilter(tree);
         new TSelectingStateBoxes(tree);
@@ -324,6 +391,7 @@ void TFormForTree::createControls() {
     connect(TreeViewKaf, &QTreeWidget::itemCollapsed, this, &TFormForTree::collapseItem);
     connect(TreeViewKaf, &QTreeWidget::itemChanged, this, &TFormForTree::markChanged);
     connect(TreeViewKaf, &QTreeWidget::itemClicked, this, [this] { TreeViewKafClick(); });
+    new TExpandArrowClick(TreeViewKaf, [this] { TreeViewKafClick(); });
     // A left double click reloads the tree, on a node or on its free area.
     const auto reloadDepartments = [this] {
         if (!IsRequestInProgressMy())

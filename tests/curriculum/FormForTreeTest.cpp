@@ -1369,6 +1369,81 @@ TEST_F(FormForTreeTest, OnlyTheLeftButtonSelectsANodeAndItsCount) {
     }
 }
 
+// A left click on a node's expand arrow opens or closes the node and then
+// counts the selected node, as a click on a node's text does: the contingent,
+// the faculty a department from the list goes to and the viewer button follow
+// the node the user sees selected. Another button on the arrow opens nothing
+// and counts nothing.
+TEST_F(FormForTreeTest, ALeftClickOnAnExpandArrowCountsTheSelectedNode) {
+    form_->resize(1200, 800);
+    form_->show();
+    QTreeWidget *tree = form_->PageTrees[0];
+    QTreeWidget *departments = form_->TreeViewKaf;
+    QTreeWidgetItem *fit = tree->topLevelItem(0);
+    const QList<QTreeWidgetItem *> ef =
+        tree->findItems("Экономический факультет (ЭФ)", Qt::MatchExactly);
+    QTreeWidgetItem *pi = department("ПИ");
+    QTreeWidgetItem *vm = department("ВМ");
+    ASSERT_NE(fit, nullptr);
+    ASSERT_EQ(ef.size(), 1);
+    ASSERT_NE(pi, nullptr);
+    ASSERT_NE(vm, nullptr);
+    fit->setExpanded(true);
+    pi->setExpanded(true);
+    ASSERT_GT(fit->childCount(), 1);
+    ASSERT_GT(pi->childCount(), 1);
+    const auto current = [](QTreeWidget *view) {
+        return view->currentItem() ? view->currentItem()->text(0).toStdString() : "none";
+    };
+    const auto facultyPage = [&] {
+        return current(tree) + " | " + form_->Label3->text().toStdString() + " | " +
+               form_->TransferFaculty;
+    };
+    const auto departmentPage = [&] {
+        return current(departments) + " | " +
+               (form_->ToolButtonLook->isEnabled() ? "look" : "no look");
+    };
+    struct Row {
+        const char *name;
+        QWidget *page;
+        QTreeWidget *view;
+        QTreeWidgetItem *clicked; // clicked on its text first
+        QTreeWidgetItem *arrow;   // then on its expand arrow
+        std::function<std::string()> shown;
+        std::string after;
+    };
+    const Row rows[] = {
+        {"opening another faculty", form_->TabSheetLeftFak, tree, fit, ef[0], facultyPage,
+         "Экономический факультет (ЭФ) | Контингент:  ЭФ-Д/О | ЭФ"},
+        {"closing the faculty of the selected semester", form_->TabSheetLeftFak, tree,
+         fit->child(0), fit, facultyPage,
+         "Факультет информационных технологий (ФИТ) | Контингент:  ФИТ-Д/О | ФИТ"},
+        {"opening another department", form_->TabSheetLeftKaf, departments, pi->child(0), vm,
+         departmentPage, vm->text(0).toStdString() + " | no look"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        form_->PageControlLeft->setCurrentWidget(row.page);
+        row.view->scrollToItem(row.clicked);
+        QTest::mouseClick(row.view->viewport(), Qt::LeftButton, {},
+                          row.view->visualItemRect(row.clicked).center());
+        ASSERT_EQ(row.view->currentItem(), row.clicked);
+        const std::string before = row.shown();
+        const bool expanded = row.arrow->isExpanded();
+        row.view->scrollToItem(row.arrow);
+        const QRect text = row.view->visualItemRect(row.arrow);
+        const QPoint arrow(text.left() - row.view->indentation() / 2, text.center().y());
+        for (const Qt::MouseButton button : kNotLeftButtons) {
+            QTest::mouseClick(row.view->viewport(), button, {}, arrow);
+            EXPECT_EQ(row.arrow->isExpanded(), expanded) << button;
+            EXPECT_EQ(row.shown(), before) << button;
+        }
+        QTest::mouseClick(row.view->viewport(), Qt::LeftButton, {}, arrow);
+        EXPECT_NE(row.arrow->isExpanded(), expanded);
+        EXPECT_EQ(row.shown(), row.after);
+    }
+}
+
 // A left press on a node's state box marks the node and makes it the selected
 // one, as a click on its text does: its count is shown, and the commands that
 // read the selected node (the marks view, the speciality staging, the
