@@ -259,6 +259,12 @@ bool TFormBooks::eventFilter(QObject *watched, QEvent *event) {
             QApplication::sendEvent(LinkScrollBar, event);
         return true;
     }
+    // The grid's own horizontal bar, shown or hidden once the grid has laid out
+    // the columns of a refit, changes the rows' room after the refit: the
+    // chosen row is brought into view again when the grid has settled.
+    if (event->type() == QEvent::Resize && watched == StrgTabLink->viewport())
+        QMetaObject::invokeMethod(
+            this, [this] { keepChosenLinkRowInView(); }, Qt::QueuedConnection);
     if (event->type() == QEvent::Resize && keepSizes_) {
         if (watched == MainPanel)
             MainPanelResize();

@@ -573,6 +573,7 @@ private:
     // The computed table's own scroll bar in place of the brief list's: one
     // position per row, disabled when every row is in view.
     void showProvisionScrollBar();
+    void keepChosenLinkRowInView();
     void releaseProvisionView();
     void restoreLinkColumns();
     // Lays the provision header out over the table's columns as they are now:

@@ -196,6 +196,18 @@ void TFormBooks::ShowLinkTotals() {
     ::ShowLinkTotals(state_, *linkView_, ComboBoxSchType1->currentIndex(), rowText);
 }
 
+// A table that holds its whole result keeps its chosen row in view, where its
+// bar stands, when its rows' room changes: the next step of the bar or of the
+// wheel goes on from that row.
+void TFormBooks::keepChosenLinkRowInView() {
+    const TLinkPaneState &link = state_.Link;
+    if (!StrgTabLink->isVisible() || !(link.ProvisionTable || link.SpecialTable) ||
+        StrgTabLink->Row() <= 1)
+        return;
+    StrgTabLink->scrollTo(
+        StrgTabLink->model()->index(StrgTabLink->Row(), std::max(0, StrgTabLink->Col())));
+}
+
 // Fits the link grids to their panel and reads the page again from its first
 // row when the grid has grown; the main panel's width is kept.
 void TFormBooks::PanelLinkResize() {
@@ -273,6 +285,7 @@ void TFormBooks::PanelLinkResize() {
             // A computed table's bar is enabled while rows lie out of view.
             if (link.ProvisionTable && !LinkScrollBar->isHidden())
                 showProvisionScrollBar();
+            keepChosenLinkRowInView();
         } else {
             const int fit = fittingRows(StrgTabLink);
             StrgTabLink->SetRowCount(fit + 1);

@@ -1184,56 +1184,92 @@ TEST_F(ProvisionWindow, AComputedTableOfManyRowsHasItsScrollBar) {
 }
 
 // A table that holds its whole result is fitted to its pane again when the
-// window is resized: the row the user chose stays selected and the pane the
-// user works in stays the active one.
+// pane changes its size, by a resize of the window or by the splitter above
+// it: the row the user chose stays selected and in view, with the bar on it,
+// and the pane the user works in stays the active one.
 TEST_F(ProvisionWindow, AResizeKeepsTheChosenRowOfAWholeTableAndTheActivePane) {
-    // Six similar documents of the discipline; forty textbooks to compute.
-    data_.writeFile("databases/VUZ/LikeThisKO.pft",
-                    "'Dbn=KVCAT'/'Первый&&&1'/'Второй&&&2'/'Третий&&&3'/"
-                    "'Четвёртый&&&4'/'Пятый&&&5'/'Шестой&&&6'/");
+    // Twenty similar documents of the discipline; forty textbooks to compute.
+    QString similar = QStringLiteral("'Dbn=KVCAT'/");
+    for (int i = 1; i <= 20; ++i)
+        similar += QStringLiteral("'Документ %1&&&%1'/").arg(i);
+    data_.writeFile("databases/VUZ/LikeThisKO.pft", similar);
     startWithTestFaculty();
     for (int i = 1; i <= 40; ++i)
         addRecord("KVCAT", {{200, "^AУчебник " + std::to_string(i)},
                             {691, testDiscipline("Д/О", 1, "01.01")},
                             {910, "^AU^110"}});
-    struct Case {
-        const char *table;
+    const QSize windowSize = form_->size();
+    const QList<int> splitSizes = form_->SplitterMain->sizes();
+    struct Table {
+        const char *name;
         std::function<void()> show;
-        int row;
     };
-    const Case cases[] = {
-        {"similar documents", [this] { form_->ToolButtonLinkLikeThis->click(); }, 4},
-        {"computed provision table", [this] { compute(); }, 20},
+    const Table tables[] = {
+        {"similar documents", [this] { form_->ToolButtonLinkLikeThis->click(); }},
+        {"computed provision table", [this] { compute(); }},
+    };
+    // A shorter pane leaves the rows down to the chosen one no room.
+    struct Road {
+        const char *name;
+        std::function<void()> resize;
+        bool shorter;
+    };
+    const Road roads[] = {
+        {"a narrower window", [&] { form_->resize(windowSize.width() - 150, windowSize.height()); },
+         false},
+        {"a lower window", [&] { form_->resize(windowSize.width(), windowSize.height() - 150); },
+         true},
+        {"the splitter dragged down",
+         [&] {
+             form_->SplitterMain->setSizes({splitSizes[0] + 150, splitSizes[1] - 150});
+         },
+         true},
     };
     TMyAdvStringGrid *table = form_->StrgTabLink;
-    int widen = 150;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.table);
-        selectDiscipline();
-        c.show();
-        ASSERT_TRUE(table->isVisible());
-        ASSERT_GT(table->RowCount(), c.row);
-        ASSERT_TRUE(form_->LinkScrollBar->isVisibleTo(form_.get()));
-        table->FocusCell(1, c.row);
-        // The user goes on in the search pane.
-        form_->MarkGridMouseDown(form_->StrG1, false, 2, 1);
-        ASSERT_EQ(form_->State().ActivePane, kLeftPane);
-        const int width = table->viewport()->width();
-        form_->resize(form_->width() + widen, form_->height());
-        widen = -widen;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return table->viewport()->width() != width; }, 2000));
-        QCoreApplication::processEvents();
-        EXPECT_EQ(table->Row(), c.row);
-        // The chosen row stays in view.
-        EXPECT_GE(table->rowViewportPosition(c.row), 0);
-        EXPECT_LE(table->rowViewportPosition(c.row) + table->rowHeight(c.row),
-                  table->viewport()->height());
-        EXPECT_EQ(form_->State().ActivePane, kLeftPane);
-        // The bar still stands on the chosen row: one step down takes the next.
-        EXPECT_EQ(form_->LinkScrollBar->value(), c.row - 1);
-        form_->LinkScrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        EXPECT_EQ(table->Row(), c.row + 1);
-    }
+    const auto bottom = [table](int r) {
+        return table->rowViewportPosition(r) + table->rowHeight(r);
+    };
+    const auto shown = [&](int r) {
+        return table->rowViewportPosition(r) >= table->rowHeight(0) &&
+               bottom(r) <= table->viewport()->height();
+    };
+    for (const Table &t : tables)
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string(t.name) + ", " + road.name);
+            form_->resize(windowSize);
+            form_->SplitterMain->setSizes(splitSizes);
+            QCoreApplication::processEvents();
+            selectDiscipline();
+            t.show();
+            ASSERT_TRUE(table->isVisible());
+            ASSERT_TRUE(form_->LinkScrollBar->isVisibleTo(form_.get()));
+            // The lowest row shown whole is chosen.
+            int row = 1;
+            while (row + 1 < table->RowCount() && bottom(row + 1) <= table->viewport()->height())
+                ++row;
+            ASSERT_LT(row + 1, table->RowCount());
+            table->FocusCell(1, row);
+            const int chosenBottom = bottom(row);
+            // The user goes on in the search pane.
+            form_->MarkGridMouseDown(form_->StrG1, false, 2, 1);
+            ASSERT_EQ(form_->State().ActivePane, kLeftPane);
+            const QSize size = table->viewport()->size();
+            road.resize();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return table->viewport()->size() != size; }, 2000));
+            if (road.shorter)
+                ASSERT_LT(table->viewport()->height(), chosenBottom);
+            // The chosen row stays in view, below the titles, once the grid
+            // has laid itself out (its own horizontal bar may come or go).
+            QTest::qWait(50);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return shown(row); }, 2000));
+            EXPECT_EQ(table->Row(), row);
+            EXPECT_EQ(form_->State().ActivePane, kLeftPane);
+            // The bar still stands on the chosen row: one step down takes the next.
+            EXPECT_EQ(form_->LinkScrollBar->value(), row - 1);
+            form_->LinkScrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            EXPECT_EQ(table->Row(), row + 1);
+            EXPECT_TRUE(shown(row + 1));
+        }
 }
 
 // Dragging the splitter between the panes resizes the search pane's table,
