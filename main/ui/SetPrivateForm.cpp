@@ -157,6 +157,10 @@ TSetPrivateForm::TSetPrivateForm(TBooksState &state, QWidget *parent)
     ApplyBitBtn->setObjectName("ApplyBitBtn");
     CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
     CancelBitBtn->setObjectName("CancelBitBtn");
+    // Neither is the default button: Enter in a grid or on the page tabs
+    // clicks nothing (Enter on a focused button still clicks it).
+    for (QPushButton *button : {ApplyBitBtn, CancelBitBtn})
+        button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->setContentsMargins(20, 0, 20, 0);
     buttons->addWidget(ApplyBitBtn);

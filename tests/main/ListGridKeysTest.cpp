@@ -2,6 +2,7 @@
 
 #include "controls/MyAdvStringGrid.h"
 #include "main/BooksState.h"
+#include "main/WorkstationSettings.h"
 #include "main/ui/FormComplSch.h"
 #include "main/ui/FormLookLog.h"
 #include "main/ui/FormMaskLog.h"
@@ -9,12 +10,17 @@
 #include "main/ui/MaskForm.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/SetPrivateForm.h"
+#include "tests/support/KeysToFocus.h"
 #include "tests/support/OtherButtonPress.h"
 #include "tests/support/TypedLetter.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -115,4 +121,53 @@ TEST(ListGridKeys, ARightOrMiddlePressMovesNoMaskColumn) {
     TFormMaskLog logMask;
     logMask.SetTitles(titles);
     expectEditorStays(logMask.StrgMask, logMask.VarEdit);
+}
+
+// The personal settings have no default button: Enter in the private values'
+// grid (also the second Enter after one that ended the typing of a value) or
+// on the page tabs applies nothing and leaves the window open. Enter on a
+// focused button still clicks it.
+TEST(ListGridKeys, EnterInTheSettingsWindowsClicksNoButton) {
+    TBooksState state;
+    // No worksheet to read: the first page stays empty.
+    state.Settings.SetText(Key("SetPrivateWSS"), "");
+    TSetPrivateForm settings(state);
+    // Apply counted rather than sent: no server stands behind these windows.
+    QObject::disconnect(settings.ApplyBitBtn, &QPushButton::clicked, &settings, nullptr);
+    QSignalSpy applied(settings.ApplyBitBtn, &QPushButton::clicked);
+    const struct {
+        const char *what;
+        QDialog *window;
+        QWidget *focus;
+        QString typed;
+        int enters;
+        bool staysOpen;
+    } cases[] = {
+        {"private values grid", &settings, settings.SetUnnamedStringGrid, {}, 1, true},
+        {"private value typed, Enter twice", &settings, settings.SetUnnamedStringGrid,
+         QStringLiteral("a"), 2, true},
+        {"page tabs", &settings, settings.PageControl1->tabBar(), {}, 1, true},
+        {"settings, Cancel focused", &settings, settings.CancelBitBtn, {}, 1, false},
+    };
+    settings.PageControl1->setCurrentIndex(1);
+    // The window is shown once; the case that closes it comes last.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.window->isVisible()) {
+            c.window->show();
+            c.window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.window, kActiveWaitMs));
+        }
+        c.focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, kActiveWaitMs));
+        if (settings.SetUnnamedStringGrid == c.focus)
+            settings.SetUnnamedStringGrid->FocusCell(2, 1);
+        if (!c.typed.isEmpty())
+            typeToFocus(c.typed);
+        for (int i = 0; i < c.enters; ++i)
+            keyToFocus(Qt::Key_Return);
+        EXPECT_EQ(c.window->isVisible(), c.staysOpen);
+    }
+    EXPECT_EQ(settings.SetUnnamedStringGrid->Cells(2, 1), QStringLiteral("a"));
+    EXPECT_EQ(applied.count(), 0);
 }
