@@ -35,9 +35,12 @@ TMnuPrivateForm::TMnuPrivateForm(TMyAdvStringGrid *source, QWidget *parent)
     new TLeftButtonSelectsFilter(MnuUnnamedStringGrid);
     OKBitBtn = new QPushButton(QStringLiteral("@311"), this);
     OKBitBtn->setObjectName("OKBitBtn");
-    OKBitBtn->setDefault(true);
     CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
     CancelBitBtn->setObjectName("CancelBitBtn");
+    // Neither is the default button: Enter in the list clicks nothing; OK, a
+    // double click on a row or Enter on a focused OK takes the value.
+    for (QPushButton *button : {OKBitBtn, CancelBitBtn})
+        button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(OKBitBtn);
     buttons->addStretch();

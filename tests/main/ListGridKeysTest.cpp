@@ -123,18 +123,20 @@ TEST(ListGridKeys, ARightOrMiddlePressMovesNoMaskColumn) {
     expectEditorStays(logMask.StrgMask, logMask.VarEdit);
 }
 
-// The personal settings have no default button: Enter in the private values'
-// grid (also the second Enter after one that ended the typing of a value) or
-// on the page tabs applies nothing and leaves the window open. Enter on a
-// focused button still clicks it.
+// The personal settings and the private values' pick list have no default
+// button: Enter in a grid (also the second Enter after one that ended the
+// typing of a value) or on the page tabs applies or chooses nothing and leaves
+// the window open. Enter on a focused button still clicks it.
 TEST(ListGridKeys, EnterInTheSettingsWindowsClicksNoButton) {
     TBooksState state;
     // No worksheet to read: the first page stays empty.
     state.Settings.SetText(Key("SetPrivateWSS"), "");
     TSetPrivateForm settings(state);
+    TMnuPrivateForm names(settings.SetUnnamedStringGrid);
     // Apply counted rather than sent: no server stands behind these windows.
     QObject::disconnect(settings.ApplyBitBtn, &QPushButton::clicked, &settings, nullptr);
     QSignalSpy applied(settings.ApplyBitBtn, &QPushButton::clicked);
+    QSignalSpy chosen(names.OKBitBtn, &QPushButton::clicked);
     const struct {
         const char *what;
         QDialog *window;
@@ -148,9 +150,11 @@ TEST(ListGridKeys, EnterInTheSettingsWindowsClicksNoButton) {
          QStringLiteral("a"), 2, true},
         {"page tabs", &settings, settings.PageControl1->tabBar(), {}, 1, true},
         {"settings, Cancel focused", &settings, settings.CancelBitBtn, {}, 1, false},
+        {"pick list grid", &names, names.MnuUnnamedStringGrid, {}, 1, true},
+        {"pick list, OK focused", &names, names.OKBitBtn, {}, 1, false},
     };
     settings.PageControl1->setCurrentIndex(1);
-    // The window is shown once; the case that closes it comes last.
+    // Each window is shown once; the case that closes it comes last.
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (!c.window->isVisible()) {
@@ -170,4 +174,6 @@ TEST(ListGridKeys, EnterInTheSettingsWindowsClicksNoButton) {
     }
     EXPECT_EQ(settings.SetUnnamedStringGrid->Cells(2, 1), QStringLiteral("a"));
     EXPECT_EQ(applied.count(), 0);
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_EQ(names.result(), 1);
 }
