@@ -97,6 +97,10 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     CancelBitBtn = new QPushButton(QStringLiteral("@90"), this);
     CancelBitBtn->setObjectName("CancelBitBtn");
     CancelBitBtn->setToolTip(QStringLiteral("Выход без учета выполненных изменений"));
+    // Neither is the default button: Enter on the grid, a tool button or a
+    // radio choice clicks nothing (Enter on a focused button still clicks it).
+    for (QPushButton *button : {OKBitBtn, CancelBitBtn})
+        button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(OKBitBtn);
     buttons->addStretch();

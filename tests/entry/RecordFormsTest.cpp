@@ -1131,6 +1131,47 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
     subfields.exec();
 }
 
+// The one-page dialog has no default button: Enter on the grid or on a radio
+// choice, where no editor takes it, leaves the window open and stores nothing.
+TEST_F(RecordForms, EnterOffTheEditorsClicksNoButton) {
+    TStringList ws = onePageWorksheet({"901", "Статус", "0", "0", "7",
+                                       "U\x1F\x1EГрупповой учёт\x1F\x1E"
+                                       "C\x1F\x1EСписан",
+                                       "", "", "", ""});
+    TStringList pane;
+    TWsFormMy page;
+    setUpOnePage(page, ws, pane);
+    const struct {
+        const char *what;
+        QDialog *window;
+        TMyAdvStringGrid *grid;
+        QWidget *radios;
+    } cases[] = {
+        {"one-page dialog", &page, page.WSDefaultStringGrid, page.WSVarPanel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        int stayed = 0; // Enters the window stayed open after
+        actWhenReady(
+            c.window, [&c] { return c.radios->isVisible(); },
+            [&] {
+                QList<QWidget *> targets{c.grid};
+                for (QRadioButton *b : c.radios->findChildren<QRadioButton *>())
+                    targets.append(b);
+                ASSERT_GT(targets.size(), 1);
+                for (QWidget *target : targets) {
+                    QTest::keyClick(target, Qt::Key_Return);
+                    if (!c.window->isVisible())
+                        return;
+                    ++stayed;
+                }
+            });
+        EXPECT_EQ(c.window->exec(), QDialog::Rejected);
+        EXPECT_GT(stayed, 1);
+    }
+    EXPECT_EQ(occurrences(record_, 901), std::vector<std::string>{});
+}
+
 // Both forms of the main program over one occurrence (field 7, the first of
 // two), each case through the subfield editor and through row 1 of the table
 // input, whose second row is deleted so that the table is written back.
