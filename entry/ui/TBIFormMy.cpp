@@ -91,6 +91,10 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     DelAllBitBtn->setObjectName("DelAllBitBtn");
     CancelBitBtn = new QPushButton(QStringLiteral("@312"), this);
     CancelBitBtn->setObjectName("CancelBitBtn");
+    // None is the default button: Enter on the grid, the tool button or a
+    // radio choice clicks nothing (Enter on a focused button still clicks it).
+    for (QPushButton *button : {OKBitBtn, DelRowBitRtn, DelAllBitBtn, CancelBitBtn})
+        button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(OKBitBtn);
     buttons->addStretch();

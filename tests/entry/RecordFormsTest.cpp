@@ -1131,9 +1131,20 @@ TEST_F(RecordForms, RadioChoiceCellsShowTheirWholeCaptions) {
     subfields.exec();
 }
 
-// The one-page dialog has no default button: Enter on the grid or on a radio
-// choice, where no editor takes it, leaves the window open and stores nothing.
+// Neither the one-page dialog nor the table input has a default button:
+// Enter on the grid or on a radio choice, where no editor takes it, leaves the
+// window open and stores nothing.
 TEST_F(RecordForms, EnterOffTheEditorsClicksNoButton) {
+    TStringList menu, text, answer;
+    for (const char *line : {"U", "Групповой учёт", "C", "Экземпляры филиала"})
+        menu.Append(Utf8ToAnsiText(line));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "status.mnu", menu, answer), 1);
+    text.Append("1");
+    for (const char *line : {"A", "Статус", "0", "0", "7", "status.mnu", "", "", "", ""})
+        text.Append(Utf8ToAnsiText(line));
+    ASSERT_EQ(PutServerTextFile("10", "VUZ", "Radio.wss", text, answer), 1);
+    ClearServerFileCache();
+    AddField(record_, 7, -1, "^AU");
     TStringList ws = onePageWorksheet({"901", "Статус", "0", "0", "7",
                                        "U\x1F\x1EГрупповой учёт\x1F\x1E"
                                        "C\x1F\x1EСписан",
@@ -1141,6 +1152,11 @@ TEST_F(RecordForms, EnterOffTheEditorsClicksNoButton) {
     TStringList pane;
     TWsFormMy page;
     setUpOnePage(page, ws, pane);
+    TTBIFormMy table;
+    table.InputParam = "Radio.wss";
+    table.FieldTag = 7;
+    table.RecordList = &record_;
+    table.DatabaseName = "VUZ";
     const struct {
         const char *what;
         QDialog *window;
@@ -1148,6 +1164,7 @@ TEST_F(RecordForms, EnterOffTheEditorsClicksNoButton) {
         QWidget *radios;
     } cases[] = {
         {"one-page dialog", &page, page.WSDefaultStringGrid, page.WSVarPanel},
+        {"table input", &table, table.TBIStringGrid, table.TBIVarPanel},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1170,6 +1187,7 @@ TEST_F(RecordForms, EnterOffTheEditorsClicksNoButton) {
         EXPECT_GT(stayed, 1);
     }
     EXPECT_EQ(occurrences(record_, 901), std::vector<std::string>{});
+    EXPECT_EQ(occurrences(record_, 7), std::vector<std::string>{"^AU"});
 }
 
 // Both forms of the main program over one occurrence (field 7, the first of
