@@ -49,6 +49,10 @@ TFormExcelFst::TFormExcelFst(QWidget *parent) : QDialog(parent) {
     BitBtnOK->setObjectName(QStringLiteral("BitBtnOK"));
     BitBtnNo = new QPushButton(QStringLiteral("Отменить"), this);
     BitBtnNo->setObjectName(QStringLiteral("BitBtnNo"));
+    // Neither is the default button: Enter in a name or the comment saves
+    // nothing (Enter on a focused button still clicks it).
+    for (QPushButton *button : {BitBtnOK, BitBtnNo})
+        button->setAutoDefault(false);
     connect(BitBtnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtnNo, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;

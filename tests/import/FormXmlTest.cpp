@@ -36,6 +36,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
@@ -157,6 +158,35 @@ TEST_F(FormXmlTest, EscapeLeavesTheWindowOpen) {
         form.close();
         EXPECT_FALSE(form.isVisible()) << c.name;
     }
+}
+
+// The question that keeps the import's tables has no default button: Enter in
+// a name, the comment or the choice saves nothing and leaves it open; Enter
+// on a focused "Сохранить" still saves.
+TEST(FormExcelFstKeys, EnterInAFieldSavesNothing) {
+    TFormExcelFst dialog(nullptr);
+    const struct {
+        const char *name;
+        QWidget *focus;
+        bool staysOpen;
+    } cases[] = {
+        {"table name", dialog.Edit1, true},
+        {"comment", dialog.Edit2, true},
+        {"correspondence table", dialog.Edit3, true},
+        {"choice", dialog.RadioYes, true},
+        {"save button", dialog.BitBtnOK, false},
+    };
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, 30000));
+        QTest::keyClick(c.focus, Qt::Key_Return);
+        EXPECT_EQ(dialog.isVisible(), c.staysOpen);
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {
