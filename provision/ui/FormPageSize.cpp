@@ -117,7 +117,10 @@ TFormPageSize::TFormPageSize(QWidget *parent) : QDialog(parent) {
     ButtonCancel->setObjectName("ButtonCancel");
     ButtonDefault = new QPushButton(QStringLiteral("@641"), this);
     ButtonDefault->setObjectName("ButtonDefault");
-    ButtonDefault->setAutoDefault(false);
+    // None is the default button: Enter in a value, on the orientation or in
+    // the font list clicks nothing (Enter on a focused button still clicks it).
+    for (QPushButton *button : {ButtonOK, ButtonCancel, ButtonDefault})
+        button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ButtonDefault);
     buttons->addStretch();

@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -51,6 +53,35 @@ TEST(FormPageSize, PaperSizeAndOrientation) {
     form.ComboBoxPageSizeChange();
     form.UpDownWidth->DownButton()->click();
     EXPECT_EQ(form.EditWidth->text(), QStringLiteral("10.9"));
+}
+
+// No button is the default: Enter in a size or margin, on the orientation or
+// in the font list applies nothing and leaves the dialog open; Enter on a
+// focused OK still applies.
+TEST(FormPageSize, EnterInAValueClicksNoButton) {
+    TFormPageSize form;
+    const struct {
+        const char *name;
+        QWidget *focus;
+        bool staysOpen;
+    } cases[] = {
+        {"width", form.EditWidth, true},
+        {"left margin", form.EditLeft, true},
+        {"orientation", form.RadioGroupOrPortrait, true},
+        {"font list", form.ComboBoxFont, true},
+        {"OK", form.ButtonOK, false},
+    };
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, 30000));
+        QTest::keyClick(c.focus, Qt::Key_Return);
+        EXPECT_EQ(form.isVisible(), c.staysOpen);
+    }
+    EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 
 TEST(FormPageSize, TextsFit) {
