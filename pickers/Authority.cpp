@@ -171,6 +171,9 @@ std::vector<TAuthorityRow> AuthorityFragmentRows(const TStringList &record, int 
     const auto keysOf = [&](int tag, const std::vector<std::string> &texts) {
         return formats.Key.empty() ? texts : HeadingTexts(formats.Key, record, database, tag);
     };
+    // A heading the display format gives no text (a see reference past the
+    // output's lines) is left out: a blank row cannot be told apart nor
+    // chosen, and the grid's marks stop at the first row without a text.
     std::vector<TAuthorityRow> rows;
     TAuthorityRow main;
     const std::vector<std::string> mainText =
@@ -179,11 +182,14 @@ std::vector<TAuthorityRow> AuthorityFragmentRows(const TStringList &record, int 
     main.Text = mainText.front();
     main.Mfn = mfn;
     main.Status = HeadingStatus(record, 210);
-    rows.push_back(main);
+    if (!main.Text.empty())
+        rows.push_back(main);
     const std::vector<std::string> texts =
         ShownHeadingTexts(formats.Display, record, database, 410);
     const std::vector<std::string> keys = keysOf(410, texts);
     for (std::size_t j = 0; j < keys.size(); ++j) {
+        if (texts[j].empty())
+            continue;
         TAuthorityRow row;
         row.Key = UpperCaseUtf8(keys[j]);
         row.Text = texts[j];
@@ -205,9 +211,14 @@ std::vector<TAthrFullItem> AthrFullItems(const TStringList &record, const std::s
         if (tag != 210 && FindFieldOccurrence(record, tag, 1) < 0)
             continue;
         items.push_back({{}, message, 0, tag});
+        // A heading without a display text is not offered: it cannot be told
+        // apart from another, and its tick would be every blank heading's.
         int occurrence = 0;
-        for (std::string &text : ShownHeadingTexts(displayFormat, record, database, tag))
-            items.push_back({std::move(text), 0, ++occurrence, tag});
+        for (std::string &text : ShownHeadingTexts(displayFormat, record, database, tag)) {
+            ++occurrence;
+            if (!text.empty())
+                items.push_back({std::move(text), 0, occurrence, tag});
+        }
     }
     return items;
 }

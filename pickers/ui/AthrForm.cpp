@@ -683,6 +683,13 @@ void TAthrForm::FragBitBtnClick() {
 
 void TAthrForm::fillFragGrid() {
     FragStringGrid->SetRowCount(std::max(2, FragKeys.Count() + 1));
+    // Hits whose headings all lack a text leave one empty row.
+    if (FragKeys.IsEmpty()) {
+        for (int c = 0; c < 3; ++c) {
+            FragStringGrid->SetCellText(c, 1, QString());
+            FragStringGrid->SetObject(c, 1, 0);
+        }
+    }
     for (int r = 1; r <= FragKeys.Count(); ++r) {
         const int entry = FragKeys.Objects(r - 1);
         FragStringGrid->SetCellText(0, r, QStringLiteral("0"));

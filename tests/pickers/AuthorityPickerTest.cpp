@@ -491,6 +491,46 @@ TEST_F(AuthorityPicker, FragmentPageAndTheSecondCall) {
     EXPECT_TRUE(call_.SelectedValues.empty());
 }
 
+// A display format that writes all occurrences of a field on one line gives
+// the second see reference no text: it is not listed, so the rows that are
+// listed are marked when chosen and a second click unchooses them. A search
+// whose hits show no text at all leaves the grid with one empty row.
+TEST_F(AuthorityPicker, AHeadingWithoutADisplayTextIsNotListed) {
+    call_.InputParam = "ATHRA,A=,0,v***";
+    call_.AllowMultiple = true;
+    DriveModal(
+        form_.get(), [&] { return dictionaryShown(); },
+        [&] {
+            [&] {
+                form_->AthrTabbedNotebook->setCurrentIndex(0);
+                form_->FragComboBox->setEditText(QStringLiteral("пушкин"));
+                form_->FragBitBtnClick();
+                ASSERT_EQ(frag()->RowCount(), 3);
+                EXPECT_EQ(frag()->Cells(2, 1), QStringLiteral("Pushkin, AleksandrПушкин, А. С."));
+                EXPECT_EQ(frag()->Cells(2, 2), QStringLiteral("Пушкин, Александр Сергеевич"));
+                for (const int row : {1, 2}) {
+                    SCOPED_TRACE(row);
+                    form_->ToggleRow(frag(), row);
+                    EXPECT_EQ(frag()->Cells(0, row), "1");
+                    EXPECT_EQ(form_->SelectedTexts.Count(), 1);
+                    form_->ToggleRow(frag(), row);
+                    EXPECT_EQ(frag()->Cells(0, row), "0");
+                    EXPECT_EQ(form_->SelectedTexts.Count(), 0);
+                }
+
+                form_->DisplayFormat = "v999";
+                form_->FragBitBtnClick();
+                ASSERT_EQ(frag()->RowCount(), 2);
+                EXPECT_TRUE(frag()->Cells(2, 1).isEmpty());
+                EXPECT_EQ(frag()->Objects(2, 1), 0);
+                form_->ToggleRow(frag(), 1);
+                EXPECT_EQ(form_->SelectedTexts.Count(), 0);
+            }();
+            form_->CancelBitBtn->click();
+        });
+    EXPECT_EQ(OpenPicker(TPickerKind::Authority, call_, nullptr), 2);
+}
+
 // A chosen heading longer than the key edit's typing limit goes to the
 // dictionary whole: of two headings sharing their first 28 characters the
 // second one is reached. What the user types stays within 28 characters.

@@ -129,11 +129,14 @@ TEST_F(AuthorityRecord, FullViewGroupsTheHeadings) {
     Items typeFour = linked;
     std::get<0>(typeFour[7]) = 803;
     EXPECT_EQ(items("4"), typeFour);
-    // A format runs once per group; a see reference past the output's lines is empty.
+    // A format runs once per group; a see reference past the output's lines
+    // has no text and is not listed.
     const std::vector<TAthrFullItem> formatted = AthrFullItems(record_, "ATHRA", "v***/", "000");
+    ASSERT_GE(formatted.size(), 5u);
     EXPECT_EQ(formatted[1].Text, "Пушкин, Александр Сергеевич");
     EXPECT_EQ(formatted[3].Text, "Pushkin, AleksandrПушкин, А. С.");
-    EXPECT_EQ(formatted[4].Text, "");
+    EXPECT_EQ(formatted[3].Occurrence, 1);
+    EXPECT_EQ(formatted[4].Message, 803);
 }
 
 TEST(Authority, RelatedHeadingLeadsToItsOwnRecord) {
