@@ -103,6 +103,11 @@ public:
     void ShowRecords(int viewMode, const std::string &provisionView) override {
         ShowRecordViewer(&books_, input(viewMode, provisionView));
     }
+    void ShowRecordsIn(const std::string &database, int viewMode) override {
+        TViewerInput in = input(viewMode, std::string());
+        in.Database = database;
+        ShowRecordViewer(&books_, in);
+    }
     int EditContingents() override {
         TBooksState &state = books_.State();
         TViewerInput in = input(1, std::string());

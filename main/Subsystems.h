@@ -57,6 +57,14 @@ public:
     // the MFN list (line 0 the count), 2 the query with its filter, 3 the
     // edit lists; provisionView "1" in the provision mode.
     virtual void ShowRecords(int viewMode, const std::string &provisionView) = 0;
+    // The same in the database named instead of the current pane's, for a
+    // window that keeps the databases it was opened with while the panes may
+    // take others. A viewer that knows no other database shows the current
+    // pane's.
+    virtual void ShowRecordsIn(const std::string &database, int viewMode) {
+        (void)database;
+        ShowRecords(viewMode, std::string());
+    }
     // Brings a showing viewer to the front.
     virtual void Raise() = 0;
     // Closes the viewer when it is showing.

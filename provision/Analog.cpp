@@ -522,6 +522,11 @@ bool TAnalogSession::PrepareView(bool candidateGrid, int row) {
     return true;
 }
 
+const std::string &TAnalogSession::GridDatabase(bool candidateGrid) const {
+    return start_.Databases[static_cast<std::size_t>(candidateGrid ? start_.CandidatePane
+                                                                   : start_.BasePane)];
+}
+
 std::string TAnalogSession::FullTextAddress(int row) const {
     const int mfn = Candidates.Objects(0, row);
     TStringList answer;

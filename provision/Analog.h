@@ -96,6 +96,10 @@ public:
     // The record viewer's lists for the record of a row of the candidate grid
     // (or of the 691 table); false when the row has no record.
     bool PrepareView(bool candidateGrid, int row);
+    // The database the rows of the candidate grid (or of the 691 table) were
+    // read from: the window's copy taken at opening. The viewer shows a row's
+    // record there, whatever database the pane has taken since.
+    const std::string &GridDatabase(bool candidateGrid) const;
     // The full-text address of a candidate-grid row's record (empty: none).
     std::string FullTextAddress(int row) const;
 

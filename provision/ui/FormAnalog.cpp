@@ -594,7 +594,7 @@ void TFormAnalog::StringGrid2DblClick(bool candidateGrid, int row) {
         return;
     if (!session_->PrepareView(candidateGrid, row) || !viewer_)
         return;
-    viewer_->ShowRecords(1, {});
+    viewer_->ShowRecordsIn(session_->GridDatabase(candidateGrid), 1);
 }
 
 void TFormAnalog::ShowProtocol(const QString &caption, const QStringList &lines) {

@@ -47,15 +47,21 @@ public:
     QStringList protocol;
 };
 
-// A record viewer that counts the times it is asked to show records.
+// A record viewer that counts the times it is asked to show records and
+// keeps the databases it is asked to show them in.
 struct CountingViewer : TRecordViewer {
     void ShowRecords(int, const std::string &) override { ++shown; }
+    void ShowRecordsIn(const std::string &database, int) override {
+        ++shown;
+        databases.push_back(database);
+    }
     void Raise() override {}
     void Close() override {}
     void ShowText(const TStringList &) override {}
     void HideReaderBookAnalogButtons() override {}
     void ShowRecordsModal(const std::string &, const TStringList &, TStringList *) override {}
     int shown = 0;
+    Texts databases;
 };
 
 class AnalogTest : public TestServerWaitFormTest {
@@ -608,6 +614,38 @@ TEST_F(AnalogTest, ADoubleClickOnAMarkOrAStatusIsTwoPressesAndShowsTheRecord) {
         // The next double click is not taken for the end of this one.
         QTest::qWait(QApplication::doubleClickInterval() + 100);
     }
+}
+
+// The window keeps the databases it was opened with: after a pane has taken
+// another database, a double click shows the row's record in the database of
+// the grid the row belongs to, not in the pane's new one.
+TEST_F(AnalogTest, ADoubleClickShowsTheRecordInTheDatabaseItWasListedFrom) {
+    const int book = addRecord("KVCAT", {{903, "ТСТ/КН-3"}, {691, "^AФ1^D Дисциплина 1"}});
+    const int resource = addRecord("EBS", {{903, "ЭБС/V"}});
+    CountingViewer viewer;
+    TFormAnalog form(state);
+    form.SetRecordViewer(&viewer);
+    form.Launch(start({book}, {resource}, true, "EBS"));
+    for (int pane = 0; pane < 3; ++pane)
+        state.Pane(pane).DbName = "IBIS";
+    const struct {
+        const char *what;
+        bool candidateGrid;
+        int mfn;
+        const char *database;
+        int pane;
+    } cases[] = {{"691 occurrence", false, book, "KVCAT", kLeftPane},
+                 {"candidate", true, resource, "EBS", kRightPane}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        form.StringGrid2DblClick(c.candidateGrid, 1);
+        ASSERT_FALSE(viewer.databases.empty());
+        EXPECT_EQ(viewer.databases.back(), c.database);
+        EXPECT_EQ(state.CurrentPane, c.pane);
+        ASSERT_EQ(state.Viewer.ViewMfns.Count(), 2);
+        EXPECT_EQ(state.Viewer.ViewMfns[1], std::to_string(c.mfn));
+    }
+    EXPECT_EQ(viewer.shown, 2);
 }
 
 // While another request runs (the record viewer's, say), every command of the
