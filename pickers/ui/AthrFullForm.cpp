@@ -53,6 +53,16 @@ std::string TAthrFullForm::headingBy(const std::string &format, int row) {
 }
 
 void TAthrFullForm::BuildView() {
+    // Every showing takes the record again, from the picker's record cache or
+    // read: since the view last showed it, it may have been changed in a pane
+    // or by another user, and the picker may have read it again. Only a change
+    // of the display format uses the copy taken here.
+    record_.Clear();
+    recordMfn_ = 0;
+    fillView();
+}
+
+void TAthrFullForm::fillView() {
     clearList();
     ItemTags.Clear();
     occurrences_.clear();
@@ -152,10 +162,11 @@ void TAthrFullForm::RelBitBtnClick() {
     }
     RecordMfn = mfn;
     RowText = text;
+    // The related heading's record was just read: the view is built from it.
     record_ = target;
     recordMfn_ = mfn;
     recordDb_ = picker_->DbName;
-    BuildView();
+    fillView();
 }
 
 void TAthrFullForm::DicBitBtnClick() {

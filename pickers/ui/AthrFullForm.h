@@ -43,8 +43,10 @@ protected:
 
 private:
     // Makes sure the record RecordMfn is at hand, from the picker's cache or
-    // read; false when it cannot be.
+    // read (each showing takes it afresh); false when it cannot be.
     bool haveRecord();
+    // The list and the formatted text of the record at hand.
+    void fillView();
     int rowTag(int row) const;
     // The heading's text by a format, the field itself with "*", or the text
     // the row shows with no format.

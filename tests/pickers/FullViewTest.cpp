@@ -538,6 +538,71 @@ TEST_F(AuthorityFullView, HeadingsChosenAndFollowedFromTheView) {
     EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"Пушкин, Александр Сергеевич"});
 }
 
+// Every showing takes the record from the picker's record cache or reads it:
+// a heading's record changed since its view was last shown is listed and
+// formatted as the picker has read it again with its dictionary.
+TEST_F(AuthorityFullView, ShowsTheRecordAsThePickerReadItLast) {
+    TAthrFullForm *view = form_->AthrFullForm;
+    TMyAdvStringGrid *dict = form_->TRMStringGrid;
+    const QString added = QStringLiteral("Fomin, Vladimir");
+    // Gives Фомин, Владимир Петрович (MFN 1) the see reference added, or takes it away.
+    const auto setAdded = [&](bool present) {
+        TStringList record, answer;
+        ASSERT_EQ(RequestReadRecord("ATHRA", 1, false, record), 1);
+        for (int n = GetFieldCount(record); n >= 1; --n)
+            if (GetFieldTag(record, n) == 410 &&
+                GetFieldValue(record, n, "") == added.toStdString())
+                SetFieldValue(record, n, "");
+        if (present)
+            AddField(record, 410, -1, added.toStdString());
+        ASSERT_EQ(RequestWriteRecord("ATHRA", false, true, record, answer), 1);
+    };
+    // The dictionary read again from its start, the records of its terms with it;
+    // then the view of the record's first see reference: its rows and its text.
+    const auto shown = [&] {
+        form_->KeyEdit->clear();
+        form_->KeyEditTimerTimer();
+        const int row = gridRow(dict, QStringLiteral("Fomin, V. P."));
+        EXPECT_GT(row, 0);
+        dict->FocusCell(2, row);
+        QStringList out;
+        view->FullCheckListBox->clear();
+        DriveModal(
+            view, [&] { return view->FullCheckListBox->count() > 0; },
+            [&] {
+                out = rows(view) << view->FullRichEdit->toPlainText();
+                view->reject();
+            });
+        form_->CompleteBitBtnClick();
+        return out;
+    };
+    TPickerCall call;
+    call.InputParam = "ATHRA,A=,0,@athr";
+    DriveModal(
+        form_.get(), [&] { return !dict->Cells(2, 1).isEmpty(); },
+        [&] {
+            // The format that lists the see references ("См.: ").
+            view->FullComboBox->setCurrentIndex(1);
+            const QStringList before = shown();
+            EXPECT_EQ(before.mid(0, 4), (QStringList{message(801), "Фомин, Владимир Петрович",
+                                                     message(802), "Fomin, V. P."}));
+            EXPECT_FALSE(before.last().contains(added)) << before.last().toStdString();
+            setAdded(true);
+            QStringList now = shown();
+            EXPECT_EQ(now.mid(0, 5), (QStringList{message(801), "Фомин, Владимир Петрович",
+                                                  message(802), "Fomin, V. P.", added}));
+            EXPECT_TRUE(now.last().contains(added)) << now.last().toStdString();
+            setAdded(false);
+            now = shown();
+            EXPECT_FALSE(now.contains(added));
+            EXPECT_FALSE(now.last().contains(added)) << now.last().toStdString();
+            form_->reject();
+        });
+    OpenPicker(TPickerKind::Authority, call, nullptr);
+    if (HasFailure())
+        setAdded(false);
+}
+
 TEST_F(AuthorityFullView, AFormatPickedWhileAnotherWindowsRequestRunsIsPutBack) {
     TAthrFullForm *view = form_->AthrFullForm;
     TMyAdvStringGrid *frag = form_->FragStringGrid;
