@@ -105,6 +105,10 @@ struct TLinkPaneState {
     // The table holds the documents the search pane's similar-documents
     // command found; an ordinary refill lowers it.
     bool SimilarRecords = false;
+    // The columns of that table, from the command's own worksheet ([DISPLAY]
+    // WssLike): while SimilarRecords holds, the table is fitted by their names
+    // instead of the link item's columns.
+    std::vector<TTableColumn> SimilarColumns;
     // The refinement state: a refinement of the left term's query was applied;
     // the next refill shows the refined query's records and lowers it.
     bool KeepRefinement = false;

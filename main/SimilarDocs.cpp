@@ -4,6 +4,7 @@
 #include "common/ServerValues.h"
 #include "main/BooksState.h"
 #include "main/GridAccess.h"
+#include "main/PaneChoice.h"
 #include "main/TableBuilders.h"
 #include "server/ServerFiles.h"
 
@@ -45,7 +46,9 @@ TSimilarDocuments FindSimilarDocuments(TBooksState &state, TGridAccess &linkTabl
         WithFileExtension(state.Settings.Text(Key("WssLike")), ".wss", ".WSS");
     TStringList lines;
     GetServerTextFile("10", search.DbName, worksheet, lines);
-    state.Pane(kLinkPane).WorksheetLines = lines;
+    // The result table's columns are this worksheet's, not the link item's
+    // table's: its names fit the table to the pane.
+    state.Link.SimilarColumns = ReadTableWorksheet(lines);
     if (!lines.IsEmpty()) {
         const int count = StrToIntOrZero(lines[0]);
         linkTable.SetColCount(std::max(0, count) + 1);

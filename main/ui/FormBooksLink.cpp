@@ -185,6 +185,10 @@ void TFormBooks::FillLinkPane(TMyAdvStringGrid *grid, const TStringList *dbList)
     if (requestRunning())
         return;
     state_.CurrentPane = kLinkPane;
+    // The similar documents' table bears that command's column titles: the
+    // link item's table is filled under its own again.
+    if (state_.Link.SimilarRecords && !state_.Views.LinkColumns.empty())
+        showLinkColumns();
     const TGridAdapter left(grid);
     ::FillLinkPane(state_, *linkView_, left, grid == StrgTab, grid->Row(), dbList,
                    DatabaseOfItem(ComboBoxLink->currentText()), ComboBoxSchType1->currentIndex());
@@ -226,7 +230,10 @@ void TFormBooks::PanelLinkResize() {
         const int clientWidth = StrgTabLink->viewport()->width();
         std::vector<int> widths(static_cast<std::size_t>(columns));
         std::vector<bool> titled(static_cast<std::size_t>(columns));
-        const std::vector<TTableColumn> &described = state_.Views.LinkColumns;
+        // The similar documents' table is described by its own worksheet,
+        // every other table by the link item's (or the provision view's).
+        const std::vector<TTableColumn> &described =
+            link.SimilarRecords ? link.SimilarColumns : state_.Views.LinkColumns;
         // A provision table's columns are named by its own worksheet, whose
         // names stand in its title cells.
         const bool ownTitles = link.ProvisionTable;

@@ -7,6 +7,7 @@
 #include "main/SimilarDocs.h"
 #include "tests/main/Lines.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -114,6 +115,16 @@ std::vector<std::string> tableRows(const TMyAdvStringGrid *grid) {
     return rows;
 }
 
+// What each column from 1 to the last but one has beyond its name's width
+// and 5 pixels: the fitting shares the pane's spare width evenly among them.
+std::vector<int> spareBeyondNames(const TMyAdvStringGrid *grid, const QStringList &names) {
+    const QFontMetrics metrics(grid->font());
+    std::vector<int> spare;
+    for (int k = 1; k + 1 < grid->ColCount() && k <= names.size(); ++k)
+        spare.push_back(grid->columnWidth(k) - metrics.horizontalAdvance(names[k - 1]) - 5);
+    return spare;
+}
+
 // A text viewer that keeps the lines it was given.
 struct TextViewer : TRecordViewer {
     void ShowRecords(int, const std::string &) override {}
@@ -148,6 +159,45 @@ protected:
         return tableRows(form_->StrgTabLink);
     }
 };
+
+// The result table's columns are fitted by the names of its own worksheet
+// (the follow-up query stands over the first one), not by those of the link
+// item's table; the next ordinary refill shows the item's table under its own
+// titles and fits it by its own names again.
+TEST_F(SimilarTable, ColumnsAreFittedByTheirOwnNamesUntilTheNextRefill) {
+    const QStringList itemNames = {QStringLiteral("Год"),
+                                   QStringLiteral("Заглавие и сведения об ответственности"),
+                                   QStringLiteral("Шифр")};
+    const QStringList itemFormats = {QStringLiteral("v210^d"), QStringLiteral("v200^a"),
+                                     QStringLiteral("v903")};
+    QString worksheet = QStringLiteral("3\n");
+    for (int k = 0; k < 3; ++k)
+        worksheet += QStringLiteral("A\n") + itemNames[k] + QStringLiteral("\n0\n\n0\n\n\n\n\n") +
+                     itemFormats[k] + QLatin1Char('\n');
+    data_.writeFile("databases/KVCAT/TitleTab.wss", worksheet);
+    data_.setIni("SearchKO", "ItemSecTabBCat0", "TitleTab");
+    data_.setIni("SearchKO", "ItemSecNameBCat0", "v200^a");
+    ASSERT_GE(showSimilarDocuments().size(), 2u);
+    TMyAdvStringGrid *table = form_->StrgTabLink;
+    ASSERT_TRUE(table->isVisible());
+    ASSERT_EQ(table->Cells(2, 0), QStringLiteral("База данных"));
+    const std::vector<int> similar =
+        spareBeyondNames(table, {QStringLiteral("Документ"), QStringLiteral("База данных"),
+                                 QStringLiteral("Шифр")});
+    ASSERT_EQ(similar.size(), 2u);
+    EXPECT_GE(similar[0], 0);
+    EXPECT_EQ(similar[0], similar[1]);
+
+    showTerms({QStringLiteral("Математический анализ"), QStringLiteral("Дискретная математика")});
+    form_->StrG1->FocusCell(2, 2);
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_TRUE(table->isVisible());
+    EXPECT_EQ(TitleRow(table, 1), itemNames);
+    const std::vector<int> item = spareBeyondNames(table, itemNames);
+    ASSERT_EQ(item.size(), 2u);
+    EXPECT_GE(item[0], 0);
+    EXPECT_EQ(item[0], item[1]);
+}
 
 // The result table holds all its rows: the link table's step buttons leave
 // them as they are.
