@@ -581,7 +581,10 @@ void TFormBooks::setDictionaryMode(int pane, int item) {
 void TFormBooks::ComboBoxDbName2Change() {
     const TWorkstationSettings &s = state_.Settings;
     TPaneViewsState &v = state_.Views;
-    state_.Marks[kRightPane].MarkedTerms.Clear();
+    // Marks and chosen records name records of the database left behind;
+    // they go also when the new database offers no search type to reset them.
+    ClearPaneMarks(state_.Marks[kRightPane], nullptr);
+    state_.RightMarkedRecords.Clear();
     const std::string right = comboDatabase(ComboBoxDbName2);
     const TDatabaseKind rightKind = DatabaseKind(s, right);
     if (!right.empty()) {
@@ -649,6 +652,7 @@ void TFormBooks::ComboBoxSchType2Change() {
     if (item < 0 || item >= v.Transfer.Prefixes.Count())
         return;
     ClearPaneMarks(marks, nullptr);
+    state_.RightMarkedRecords.Clear();
     v.RightPrefix = v.Transfer.Prefixes[item];
     showRightItemButtons();
     v.RightTableWorksheet = TableWorksheetName(v.Transfer.Tables[item]);

@@ -1,10 +1,13 @@
 // Marks in the main window against the test server program with the sample
 // data: term marks of the search pane counted by the server, the link pane's
-// brief marks and select all, and clearing.
+// brief marks and select all, and clearing; the transfer pane's chosen records.
 #include "MainWindowFixture.h"
 
 #include "common/MessageBox.h"
+#include "controls/HintComboBox.h"
 #include "controls/MyAdvStringGrid.h"
+#include "main/AddContingent.h"
+#include "main/ChosenRecords.h"
 #include "main/ui/StatusPanels.h"
 #include "main/ui/WindowsColors.h"
 
@@ -12,7 +15,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -233,5 +238,53 @@ TEST_F(MarksMainWindow, AMarkClickPastTheTermsOnlyActivatesThePane) {
         EXPECT_EQ(state.ActivePane, pane);
         EXPECT_TRUE(grid->Cells(0, row).isEmpty());
         EXPECT_EQ(state.Marks[pane].MarkedTermQuery.Text(), query);
+    }
+}
+
+// The transfer pane's chosen records and marks belong to its database and
+// search: a change of either forgets them, so the status bar, which shows no
+// marks then, tells the truth and the add-contingent command takes none of
+// the old records (here with no current row, nothing at all). The catalogue
+// of the sample offers the transfer pane no search type.
+TEST_F(MarksMainWindow, ARightDatabaseOrSearchTypeChangeForgetsTheChosenRecords) {
+    start();
+    ASSERT_TRUE(form_->Started());
+    TFormBooks &f = *form_;
+    TBooksState &state = f.State();
+    const auto choose = [](QComboBox *combo, const QString &text) {
+        const int index = combo->findText(text, Qt::MatchStartsWith);
+        ASSERT_GE(index, 0) << text.toStdString();
+        combo->setCurrentIndex(index);
+    };
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"database", [&] {
+             choose(f.ComboBoxDbName2, QStringLiteral("KVCAT"));
+             f.ComboBoxDbName2Change();
+         }},
+        {"search type", [&] {
+             f.ComboBoxSchType2->setCurrentIndex(state.Views.Transfer.Prefixes.IndexOf("DISCKH="));
+             f.ComboBoxSchType2Change();
+         }}};
+    for (const auto &[name, change] : changes) {
+        SCOPED_TRACE(name);
+        choose(f.ComboBoxDbName2, QStringLiteral("VUZ"));
+        f.ComboBoxDbName2Change();
+        f.ComboBoxSchType2->setCurrentIndex(state.Views.Transfer.Prefixes.IndexOf("DISCN="));
+        f.ComboBoxSchType2Change();
+        ASSERT_EQ(state.Views.RightPrefix, "DISCN=");
+        // Records 1 and 2 chosen in the marked-records window, record 1 also
+        // marked in the table.
+        state.RightMarkedRecords.Append("1");
+        state.RightMarkedRecords.Append("2");
+        state.Marks[kRightPane].MarkedMfns.Add(1);
+        state.Marks[kRightPane].MarkCounts.Add(1);
+        f.ShowMarkCount(kRightPane, 2);
+
+        change();
+        EXPECT_TRUE(state.RightMarkedRecords.IsEmpty());
+        EXPECT_EQ(state.Marks[kRightPane].MarkedMfns.Count(), 0);
+        EXPECT_EQ(state.Marks[kRightPane].MarkCounts.Count(), 0);
+        EXPECT_EQ(marked(f.StatusBarRight), QStringLiteral("  Отмечено:  "));
+        EXPECT_TRUE(AddContingentRecords(state, TPaneView{}, 0).empty());
     }
 }
