@@ -179,8 +179,8 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
 
     const std::string body = FormatFileBody(args.Database, s.Text(Key("PftStatDisc")));
     const std::string format =
-        "&uf(" + JobLiteral("+7W991#" + p + (allSemesters ? "" : "^X" + halfYear)).Text() + ")," +
-        "&uf(" + JobLiteral("+M" + p + "^X" + halfYear).Text() + ")," + body;
+        "&uf(" + FormatLiteral("+7W991#" + p + (allSemesters ? "" : "^X" + halfYear)).Text + ")," +
+        "&uf(" + FormatLiteral("+M" + p + "^X" + halfYear).Text + ")," + body;
 
     TStringList databases = args.Databases;
     if (databases.IsEmpty())
@@ -389,7 +389,7 @@ THtmlTableResult BuildDisciplineProvisionTable(TBooksState &state, const THtmlTa
             formatRead = true;
             const std::string formatBody = FormatFileBody(readers, "KoNumbRdr.pft");
             if (!formatBody.empty())
-                studentsFormat = "&uf(" + JobLiteral("+7W991#" + p).Text() + "),,," + formatBody;
+                studentsFormat = "&uf(" + FormatLiteral("+7W991#" + p).Text + "),,," + formatBody;
         }
         if (studentsFormat.empty()) {
             msgbox::show({MessageTable().Message(140) + QStringLiteral("!"),

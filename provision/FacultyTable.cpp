@@ -175,8 +175,9 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
         row.database = row.key.substr(cut + 3);
         const std::string codeUtf8 = AnsiToUtf8Text(row.code);
         // The table only reads: a faculty's term is made leniently; its code
-        // stands in the parameters' literal, or the row stays empty.
-        const TJobLiteralValue parameters = JobLiteral(p + "^A" + row.code + x);
+        // and the run's parameters stand in the formats' literals, an
+        // apostrophe carried, or the row stays empty.
+        const TServerValue parameters = FormatLiteral(p + "^A" + row.code + x);
         if (!parameters) {
             if (tracing)
                 trace.Append(WideToAnsi(ValueRefusalText(parameters, false)));
@@ -186,8 +187,8 @@ THtmlTableResult BuildFacultyProvisionTable(TBooksState &state, const THtmlTable
         }
         const TSearchQuery search =
             HtmlSelectionJoined(args, " (F) ", TSearchQuery::Lenient("FAK=", codeUtf8));
-        const std::string format = "&uf(" + JobLiteral("+7W991#" + parameters.Value()).Text() +
-                                   ")," + "&uf(" + JobLiteral("+M" + parameters.Value()).Text() +
+        const std::string format = "&uf(" + FormatLiteral("+7W991#" + parameters.Value).Text +
+                                   ")," + "&uf(" + FormatLiteral("+M" + parameters.Value).Text +
                                    ")," + filter;
         TStringList found;
         const int n = SearchAllPortions(row.database, search.UpperCased(), 0, 1, format, found);

@@ -406,11 +406,13 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
     if (StrToIntOrZero(ParamSubfield(p, '-')) == 0)
         rowParameters += "^-0";
     rowParameters += common;
-    // The parameters are literals of the formats below. A code or an item that
-    // cannot stand in one leaves the row without data, and the notes under the
-    // table say which value. The rest of them is the run's parameters (checked
-    // before the walk), the half-year code and the program's own letters, so
-    // once the code and the item pass none of the literals below is refused.
+    // The parameters are literals of the formats below, which carry an
+    // apostrophe of the run's parameters (checked before the walk). A code or
+    // an item holding an apostrophe or a line break leaves the row without
+    // data, and the notes under the table say which value (the code is also an
+    // operand of the readers' condition). The rest of the parameters is the
+    // half-year code and the program's own letters, so once the code and the
+    // item pass none of the literals below is refused.
     for (const TJobLiteralValue &literal : {JobLiteral(row.Code), JobLiteral(row.Item)})
         if (!literal) {
             const std::string why = wideToUtf8(ValueRefusalText(literal, true));
@@ -420,12 +422,12 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
             return;
         }
     const auto selectionFormat = [this](const std::string &parameters) {
-        return "&uf(" + JobLiteral("+7W991#" + parameters).Text() + ")," + "&uf(" +
-               JobLiteral("+M" + parameters).Text() + ")," + filterFormat;
+        return "&uf(" + FormatLiteral("+7W991#" + parameters).Text + ")," + "&uf(" +
+               FormatLiteral("+M" + parameters).Text + ")," + filterFormat;
     };
     const std::string category = ParamSubfield(rowParameters, 'T');
-    const std::string parametersLiteral = JobLiteral("+M" + rowParameters).Text();
-    const std::string categoryLiteral = JobLiteral(category).Text();
+    const std::string parametersLiteral = FormatLiteral("+M" + rowParameters).Text;
+    const std::string categoryLiteral = FormatLiteral(category).Text;
     const std::string selection = selectionFormat(rowParameters);
     const std::string freshSelection = selectionFormat(newParameters);
     TSearchQuery rowQuery = bookQuery;
@@ -636,8 +638,9 @@ bool CollectSpecProvisionData(TBooksState &state, const THtmlTableArgs &args,
     data.Trace.Clear();
     data.HalfYear = HtmlHalfYear(args);
     data.Proportional = specHas(args.Parameters, "^#1") && specHas(args.Parameters, "^A");
-    // The parameters stand in literals of every row's formats.
-    if (const TJobLiteralValue literal = JobLiteral(args.Parameters); !literal) {
+    // The parameters stand in literals of every row's formats; an apostrophe
+    // is carried there, a line break cannot stand.
+    if (const TServerValue literal = FormatLiteral(args.Parameters); !literal) {
         msgbox::warning(MessageCaption(140, false), ValueRefusalText(literal, true));
         return false;
     }

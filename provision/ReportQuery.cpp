@@ -21,21 +21,16 @@ QString oneLine(QString value) {
     return value;
 }
 
-// A parameter value: the parameter string is put between apostrophes in formats.
-std::string parameterValue(const QString &value) {
-    QString text = oneLine(value);
-    text.remove(u'\'');
-    return wideToUtf8(text);
+// A grid value as a term, the parameter string and the slots take it: one
+// line, in UTF-8. The parameter string keeps every other character; the
+// formats carry an apostrophe as a literal of its own.
+std::string lineValue(const QString &value) {
+    return wideToUtf8(oneLine(value));
 }
 
 // A report only reads: a value's double quotes are left out of its term.
 TSearchQuery term(const std::string &prefix, const std::string &value) {
     return TSearchQuery::Lenient(AnsiToUtf8Text(prefix), value);
-}
-
-// A term's value: one line, in UTF-8.
-std::string termValue(const QString &value) {
-    return wideToUtf8(oneLine(value));
 }
 
 void join(TSearchQuery &query, TFixedText joiner, const TSearchQuery &part) {
@@ -79,10 +74,10 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
         if (row.Value.isEmpty())
             continue;
         const std::string code = AnsiToUtf8Text(row.Code);
-        std::string text = parameterValue(row.Value);
+        std::string text = lineValue(row.Value);
         if (!row.Prefix.empty()) {
             const std::string &c = row.Code;
-            const std::string value = termValue(row.Value);
+            const std::string value = lineValue(row.Value);
             if (row.Multiple.empty() || !row.Value.contains(u',')) {
                 lastCode = c;
                 const TSearchQuery t = term(row.Prefix, value);
@@ -119,8 +114,8 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
                 for (qsizetype i = 0; i < pieces.size(); ++i) {
                     if (i == pieces.size() - 1 && pieces[i].isEmpty())
                         break;
-                    alternatives.push_back({term(row.Prefix, termValue(pieces[i])), c});
-                    shown += "!" + parameterValue(pieces[i]) + "!";
+                    alternatives.push_back({term(row.Prefix, lineValue(pieces[i])), c});
+                    shown += "!" + lineValue(pieces[i]) + "!";
                 }
                 text = shown;
             }
@@ -138,7 +133,7 @@ TReportQuery BuildReportQuery(const TWorkstationSettings &s, const TReportQueryI
         // lines it is matched against.
         for (std::size_t j = 0; j < row.Slot.size() && j < slotValues.size(); ++j)
             if (row.Slot[j] != '!' && slotValues[j].empty())
-                slotValues[j] = Utf8ToAnsiText(parameterValue(row.Value));
+                slotValues[j] = Utf8ToAnsiText(lineValue(row.Value));
     }
 
     // The alternatives of a multi-value row, each joined to the query so far.

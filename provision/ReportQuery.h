@@ -3,11 +3,11 @@
 // discipline queries, the slot string, the search expression and the switches
 // the grid holds.
 //
-// What the user typed goes into queries between double quotes and into
-// formats between apostrophes: a double quote is dropped from every term, an
-// apostrophe from every value of the parameter string, and line breaks become
-// blanks, so no value can end the literal it is put into or split a request's
-// lines.
+// What the user typed goes into queries between double quotes and into the
+// parameter string as typed: a double quote is dropped from every term and
+// line breaks become blanks, so no value can end the term it is put into or
+// split a request's lines. The formats that hold the parameter string carry
+// its apostrophes (FormatLiteral).
 #pragma once
 
 #include "common/SearchQuery.h"

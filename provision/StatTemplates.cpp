@@ -31,7 +31,7 @@ bool isComment(const std::string &line) {
 std::string parameterPrefix(const std::string &parameters) {
     return parameters.empty()
                ? std::string()
-               : "&uf(" + JobLiteral("+7W991#" + Utf8ToAnsiText(parameters)).Text() + "),";
+               : "&uf(" + FormatLiteral("+7W991#" + Utf8ToAnsiText(parameters)).Text + "),";
 }
 
 // The answer's lines after the return code, each split at its line breaks.

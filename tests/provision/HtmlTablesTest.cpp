@@ -561,6 +561,40 @@ TEST_F(SpecTablesTest, SpecialityReadersOfTheHalfYear) {
     }
 }
 
+// A grid value holding an apostrophe reaches the tables' formats whole: the
+// filter takes the textbook of the cycle as typed and leaves out the one
+// spelled without the apostrophe, and the parameters' heading shows it. The
+// faculty table's page is 8-bit, the speciality table's UTF-8.
+TEST_F(SpecTablesTest, AParameterWithAnApostropheReachesTheFormatsWhole) {
+    add("KVCAT",
+        {{920, "PAZK"}, {691, discipline("Д/О", 1, "01.01", "^SКОМП'ЮТЕРНИЙ")}, {910, "^aU^15"}});
+    add("KVCAT",
+        {{920, "PAZK"}, {691, discipline("Д/О", 1, "01.01", "^SКОМПЮТЕРНИЙ")}, {910, "^aU^13"}});
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
+    args.Parameters = "^SКОМП'ЮТЕРНИЙ";
+    const std::string heading = "Цикл: КОМП'ЮТЕРНИЙ<br>";
+
+    ASSERT_TRUE(BuildFacultyProvisionTable(state, args).Written);
+    TStringList lines;
+    lines.SetText(page());
+    const int faculty = lines.IndexOf("<tr><td>" + ansi("ТСТ") + "</td>");
+    ASSERT_GE(faculty, 0) << page();
+    // One title, its five copies.
+    EXPECT_EQ(lines[faculty + 1], "<td>1 </td>");
+    EXPECT_EQ(lines[faculty + 2], "<td>5 </td>");
+    EXPECT_NE(page().find(ansi(heading)), std::string::npos);
+
+    ASSERT_TRUE(build(kSpecTableBySpeciality).Written);
+    lines.SetText(page());
+    int speciality = 0;
+    while (speciality < lines.Count() && lines[speciality].find("01.01") == std::string::npos)
+        ++speciality;
+    ASSERT_LT(speciality + 2, lines.Count()) << page();
+    EXPECT_EQ(lines[speciality + 1], "<td>1 </td>");
+    EXPECT_EQ(lines[speciality + 2], "<td>5 </td>");
+    EXPECT_NE(page().find(heading), std::string::npos);
+}
+
 TEST_F(SpecTablesTest, EmptyParametersLeaveTheHeadingsOut) {
     args.Title = ansi("Раздел 1");
     ASSERT_TRUE(build(kSpecTableSection1).Written);

@@ -131,9 +131,13 @@ TEST(ReportQuery, SearchExpression) {
 
 TEST(ReportQuery, UserValuesCannotEndTheirLiterals) {
     const TReportQuery q =
-        build({row("A", "fi\"t' + \"X", "FAK="), row("N", "two\nlines", "SPEC=", "", "1")});
-    EXPECT_EQ(q.SelectionQuery.Text(), "\"FAK=FIT' + X\" (F) \"SPEC=TWO LINES\"");
-    EXPECT_EQ(q.Parameters, "^AFI\"T + \"X^NTWO LINES");
-    EXPECT_EQ(q.Parameters.find('\''), std::string::npos);
+        build({row("A", "fi\"t' + \"X", "FAK="), row("N", "two\nlines", "SPEC=", "", "1"),
+               row("D", "Комп'ютерні мережі", "DISC=", "1")});
+    EXPECT_EQ(q.SelectionQuery.Text(),
+              "\"FAK=FIT' + X\" (F) \"SPEC=TWO LINES\" * \"DISC=КОМП'ЮТЕРНІ МЕРЕЖІ\"");
+    // The parameter string and the slots keep the value as typed, apostrophes
+    // too: the formats carry them.
+    EXPECT_EQ(q.Parameters, "^AFI\"T' + \"X^NTWO LINES^DКОМП'ЮТЕРНІ МЕРЕЖІ");
+    EXPECT_EQ(q.SlotString, Utf8ToAnsiText("Комп'ютерні мережі!!!!!!!"));
     EXPECT_EQ(q.SelectionQuery.Text().find('\n'), std::string::npos);
 }
