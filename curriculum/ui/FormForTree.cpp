@@ -241,6 +241,10 @@ QWidget *TFormForTree::createListPanel(QListWidget *&list, QLineEdit *&edit, QPu
     list = new QListWidget(panel);
     list->setObjectName("ListBox" + suffix);
     layout->addWidget(list, 1);
+    // Only the left button chooses the entry the transfer button takes. The
+    // filter goes on first, so the viewport's later filters still see every
+    // button (a release of any button empties the search edit).
+    new TLeftButtonSelectsFilter(list);
     // A clipped entry shows whole as the hint.
     list->viewport()->setMouseTracking(true);
     QListWidget *hinted = list;

@@ -1298,7 +1298,8 @@ TEST_F(FormForTreeTest, StudentsEntryButtonWaitsForASpecialityOnTheFacultyPage) 
 // department tree): a press of the
 // right or the middle button, single or double, on another node leaves the
 // selected node, the contingent shown under the trees and the students-entry
-// button as the last left click set them.
+// button as the last left click set them. The same holds for the entry of a
+// reference list that its transfer button takes.
 TEST_F(FormForTreeTest, OnlyTheLeftButtonSelectsANodeAndItsCount) {
     state_.Settings.SetOn(Key("AccessRDR"), false);
     state_.Settings.SetOn(Key("AccessCorr"), true);
@@ -1366,6 +1367,26 @@ TEST_F(FormForTreeTest, OnlyTheLeftButtonSelectsANodeAndItsCount) {
         else
             QTest::mouseClick(departments->viewport(), press.button, {}, at);
         EXPECT_EQ(departments->currentItem(), department("ВМ"));
+    }
+
+    const struct {
+        const char *name;
+        QWidget *page; // the left page whose reference lists show
+        QListWidget *list;
+    } lists[] = {
+        {"faculties", form_->TabSheetLeftFak, form_->ListBoxFak},
+        {"specialities", form_->TabSheetLeftFak, form_->ListBoxSpec},
+        {"disciplines", form_->TabSheetLeftKaf, form_->ListBoxDisc},
+        {"departments", form_->TabSheetLeftKaf, form_->ListBoxKaf},
+    };
+    for (const auto &l : lists) {
+        SCOPED_TRACE(l.name);
+        form_->PageControlLeft->setCurrentWidget(l.page);
+        ASSERT_TRUE(l.list->isVisible());
+        ASSERT_GE(l.list->count(), 2);
+        ExpectOtherButtonsMoveNoItem(l.list, l.list->model()->index(0, 0),
+                                     l.list->model()->index(1, 0));
+        EXPECT_TRUE(l.list->item(0)->isSelected());
     }
 }
 
@@ -1807,6 +1828,12 @@ TEST_F(FormForTreeTest, SearchEditEmptiedOnLeavingItOrAReleaseOnItsList) {
         {"a release on the list", list,
          [&] {
              QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                               list->visualItemRect(list->item(found)).center());
+         },
+         false},
+        {"a right button's release on the list", list,
+         [&] {
+             QTest::mouseClick(list->viewport(), Qt::RightButton, {},
                                list->visualItemRect(list->item(found)).center());
          },
          false},
