@@ -9,6 +9,7 @@
 #include "controls/FileDialog.h"
 #include "controls/FormLog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/LeftDoubleClick.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
@@ -46,6 +47,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -60,6 +62,33 @@ QStringList wideLines(const TStringList &lines) {
         out.append(AnsiToWide(lines[i]));
     return out;
 }
+
+// Hears the presses of the buttons other than the left one on an import
+// grid's cells (each press of a double click too), before the left-button
+// filter keeps them from the grid: the mark column takes a press of any button.
+class MarkCellPresses : public QObject {
+public:
+    MarkCellPresses(QTableView *view, std::function<void(const QModelIndex &)> pressed)
+        : QObject(view), view_(view), pressed_(std::move(pressed)) {
+        view->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton) {
+                const QModelIndex index = view_->indexAt(mouse->position().toPoint());
+                if (index.isValid())
+                    pressed_(index);
+            }
+        }
+        return false;
+    }
+
+private:
+    QTableView *view_;
+    std::function<void(const QModelIndex &)> pressed_;
+};
 
 } // namespace
 
@@ -272,6 +301,16 @@ QTableView *TFormXML::makeGrid(TImportKind kind, QWidget *parent, const char *na
                           QAbstractItemView::AnyKeyPressed);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(view, &QTableView::pressed, this, [this, kind](const QModelIndex &index) {
+        GridMouseDown(kind, index.column(), index.row());
+    });
+    // Only the left button moves the current cell, the row the preview
+    // converts and "delete row" removes. A press of another button on a data
+    // row's mark cell still makes that row current and toggles its mark, as
+    // a left press does; on any cell it counts as a press on the grid.
+    new TLeftButtonSelectsFilter(view);
+    new MarkCellPresses(view, [this, kind, view](const QModelIndex &index) {
+        if (index.column() == 0 && index.row() >= kImportFirstDataRow)
+            view->setCurrentIndex(index);
         GridMouseDown(kind, index.column(), index.row());
     });
     // A left double click on a data row shows the converted record; the label row

@@ -25,6 +25,7 @@
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
+#include "tests/support/OtherButtonPress.h"
 #include "tests/support/RestoreWindow.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/WebEngineTests.h"
@@ -591,6 +592,87 @@ TEST_F(FormXmlTest, AClickedMarkCellIsTheRowTheCommandsTake) {
     EXPECT_EQ(grid->currentIndex().row(), 4);
     EXPECT_EQ(previewed(), "x");
     delete FormForEntryMemo;
+}
+
+// Only the left button moves an import grid's current cell: a right or a
+// middle press, single or double, on another row's data cell leaves the row
+// the preview converts and "Удалить строку" deletes. A press of any button on
+// a data row's mark cell still marks that row and makes it current.
+TEST_F(FormXmlTest, OnlyTheLeftButtonMovesTheRowTheCommandsTake) {
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.resize(800, 500);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    FileDialog::setNextFileName(writeFile("buttons.csv", "A;B\r\nx;1\r\ny;2\r\nz;3\r\n"));
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(kImportLabelRow, 2), QStringLiteral("900"), Qt::EditRole);
+    QTableView *grid = form.StringGridCsv;
+    const auto cell = [&](int row, int column) {
+        return grid->visualRect(model->index(row, column)).center();
+    };
+    const auto rows = [&] {
+        QStringList texts;
+        for (int r = kImportFirstDataRow; r < model->Grid().RowCount(); ++r)
+            texts << model->Grid().Cell(2, r);
+        return texts;
+    };
+    ASSERT_EQ(rows(), (QStringList{"A", "x", "y", "z"}));
+
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(4, 2));
+    ASSERT_EQ(grid->currentIndex().row(), 4);
+    const struct {
+        const char *name;
+        Qt::MouseButton button;
+        bool twice;
+    } presses[] = {{"right", Qt::RightButton, false},
+                   {"right double", Qt::RightButton, true},
+                   {"middle", Qt::MiddleButton, false},
+                   {"middle double", Qt::MiddleButton, true}};
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.name);
+        if (press.twice)
+            DoubleClickAt(grid->viewport(), cell(6, 2), press.button);
+        else
+            QTest::mouseClick(grid->viewport(), press.button, {}, cell(6, 2));
+        EXPECT_EQ(grid->currentIndex().row(), 4);
+        EXPECT_FALSE(model->Grid().IsMarked(6));
+    }
+    QTest::mouseClick(form.ToolButtonLook, Qt::LeftButton);
+    ASSERT_NE(FormForEntryMemo, nullptr);
+    EXPECT_TRUE(FormForEntryMemo->isVisible());
+    const TStringList &record = state_.Scratch[5];
+    EXPECT_EQ(GetFieldValue(record, FindFieldOccurrence(record, 900, 1), ""), "x");
+    delete FormForEntryMemo;
+    QTest::mouseClick(form.BitBtnDelRow, Qt::LeftButton);
+    EXPECT_EQ(rows(), (QStringList{"A", "y", "z"}));
+
+    // The mark column: a data row's cell is marked and its row made current,
+    // the label row's changes nothing.
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        SCOPED_TRACE(button);
+        grid->setCurrentIndex(model->index(4, 2));
+        QTest::mouseClick(grid->viewport(), button, {}, cell(5, 0));
+        EXPECT_TRUE(model->Grid().IsMarked(5));
+        EXPECT_EQ(grid->currentIndex().row(), 5);
+        QTest::mouseClick(grid->viewport(), button, {}, cell(kImportLabelRow, 0));
+        EXPECT_EQ(grid->currentIndex().row(), 5);
+        QTest::mouseClick(grid->viewport(), button, {}, cell(5, 0));
+        EXPECT_FALSE(model->Grid().IsMarked(5));
+    }
+
+    // The three grids alike.
+    form.StringGridXml->show();
+    form.PanelForExcel->show();
+    QCoreApplication::processEvents();
+    for (QTableView *view : {form.StringGridXml, form.StringGridCsv, form.StringGridExcel}) {
+        SCOPED_TRACE(view->objectName().toStdString());
+        ExpectOtherButtonsMoveNoItem(view, view->model()->index(0, 1),
+                                     view->model()->index(2, 2));
+    }
 }
 
 // The import list is written back only when the server takes it: a user
