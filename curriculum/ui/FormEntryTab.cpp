@@ -3,6 +3,7 @@
 #include "common/Codecs.h"
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/Localize.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -43,6 +44,8 @@ TFormEntryTab::TFormEntryTab(QWidget *parent) : QDialog(parent) {
                     nextRow();
             });
     StrgTabEdit->installEventFilter(this);
+    // Only the left button moves the current cell, the one a typed number goes into.
+    new TLeftButtonSelectsFilter(StrgTabEdit);
     grid->addWidget(StrgTabEdit);
     layout->addWidget(Panel2, 1);
     Panel1 = new QWidget(this);

@@ -9,6 +9,7 @@
 #include "curriculum/ui/FormEntryTab.h"
 #include "server/Commands.h"
 #include "tests/support/KeysToFocus.h"
+#include "tests/support/OtherButtonPress.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestRecords.h"
 
@@ -243,6 +244,10 @@ TEST_F(StudentNumbers, NumbersTypedIntoTheLastColumnAreSaved) {
     ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->hasFocus(); }, kActiveWaitMs));
     ASSERT_EQ(grid->Col(), last);
     ASSERT_EQ(grid->Row(), 1);
+    // A right or middle press on the next row leaves the cell the number
+    // typed next goes into.
+    ExpectOtherButtonsMoveNoItem(grid, grid->model()->index(1, last),
+                                 grid->model()->index(2, last));
 
     // Typing on the current cell opens its editor; Enter keeps the number
     // and moves to the next row.
