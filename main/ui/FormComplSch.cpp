@@ -97,6 +97,9 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
     ListBoxFiltr->setObjectName("ListBoxFiltr");
     ListBoxFiltrText = new QListWidget(GroupBox2);
     ListBoxFiltrText->setObjectName("ListBoxFiltrText");
+    // Only the left button selects a filter row.
+    new TLeftButtonSelectsFilter(ListBoxFiltr);
+    new TLeftButtonSelectsFilter(ListBoxFiltrText);
     PanelForCat = new QWidget(GroupBox2);
     PanelForCat->setObjectName("PanelForCat");
     Label1 = complLabel(PanelForCat, "Label1", QStringLiteral("     Усечение:        "));
@@ -154,6 +157,8 @@ TFormComplSch::TFormComplSch(QWidget *parent) : QDialog(parent) {
     StrGFiltr->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StrGFiltr->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StrGFiltr->installEventFilter(this);
+    // Only the left button selects a term, the row the arrow keys go on from.
+    new TLeftButtonSelectsFilter(StrGFiltr);
     DictionScrollBar = new QScrollBar(Qt::Vertical, ComplDictionBox);
     DictionScrollBar->setObjectName("DictionScrollBar");
     // The paging buttons page on while held.

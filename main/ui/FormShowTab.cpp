@@ -8,6 +8,7 @@
 #include "controls/EscapeClosesNothing.h"
 #include "controls/FileDialog.h"
 #include "controls/HintHelpers.h"
+#include "controls/LeftButtonSelects.h"
 #include "controls/ListGrid.h"
 #include "controls/Localize.h"
 #include "controls/MouseMoveFilter.h"
@@ -80,6 +81,8 @@ TFormShowTab::TFormShowTab(TBooksState &state, QWidget *parent) : QDialog(parent
     StringGrid1->SetFixedRows(1);
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the left button selects a row.
+    new TLeftButtonSelectsFilter(StringGrid1);
     grid_ = std::make_unique<TGridAdapter>(StringGrid1);
 
     PanelEdit = new QWidget(this);

@@ -59,6 +59,8 @@ TEST(ListGridKeys, ARightOrMiddlePressMovesNoRow) {
     TMnuPrivateForm names(nullptr);
     TSetPrivateForm settings(state);
     TFormLookLog log(state);
+    TFormShowTab table(state);
+    TFormComplSch refine;
     const struct {
         const char *what;
         TMyAdvStringGrid *grid;
@@ -69,14 +71,22 @@ TEST(ListGridKeys, ARightOrMiddlePressMovesNoRow) {
         {"unnamed settings", settings.SetUnnamedStringGrid, 1},
         {"log files", log.StringGrid1, 0},
         {"log table", log.StrgTabLink, 1},
+        {"table view", table.StringGrid1, 1},
+        {"refinement dictionary", refine.StrGFiltr, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.grid, nullptr);
         ExpectOtherButtonsMoveNoRow(c.grid, c.column);
     }
+    // The refinement's filter rows, as expressions and in words.
+    for (QListWidget *rows : {refine.ListBoxFiltr, refine.ListBoxFiltrText}) {
+        SCOPED_TRACE(rows->objectName().toStdString());
+        rows->clear();
+        rows->addItems({QStringLiteral("alpha"), QStringLiteral("bravo")});
+        ExpectOtherButtonsMoveNoItem(rows, rows->model()->index(0, 0), rows->model()->index(1, 0));
+    }
     // The refinement's list of search types, whose current row Enter takes.
-    TFormComplSch refine;
     refine.show();
     QListWidget *types = refine.SearchTypeListBox;
     types->clear();
