@@ -37,9 +37,11 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent) {
     Panel1->setFixedHeight(45);
     ButtonOK = new QPushButton(QStringLiteral("Выполнить"), Panel1);
     ButtonOK->setObjectName("ButtonOK");
-    ButtonOK->setDefault(true);
     ButtonNO = new QPushButton(QStringLiteral("Отменить"), Panel1);
     ButtonNO->setObjectName("ButtonNO");
+    // Neither is the default button: Enter on a literature item runs nothing
+    // (Enter on a focused button still clicks it).
+    ButtonOK->setAutoDefault(false);
     ButtonNO->setAutoDefault(false);
     for (QPushButton *b : {ButtonOK, ButtonNO})
         b->resize(110, 25);

@@ -456,6 +456,42 @@ TEST(WindowsWithoutCancel, EscapeLeavesThemOpen) {
     }
 }
 
+// The literature-kind choice has no default button: Enter on a literature
+// item runs nothing and leaves the window open; Enter on a focused button
+// still clicks it.
+TEST(SmallWindowsKeys, EnterOffTheButtonsClicksNothing) {
+    TForm4 kinds;
+    const auto items = kinds.findChild<QWidget *>("RadioGroup1")->findChildren<QRadioButton *>();
+    ASSERT_EQ(items.size(), 4);
+    const struct {
+        const char *name;
+        QDialog *window;
+        QWidget *focus;
+        bool staysOpen;
+        int result;
+    } cases[] = {
+        {"literature item", &kinds, items[1], true, 0},
+        {"literature, Cancel focused", &kinds, kinds.ButtonNO, false, QDialog::Rejected},
+        {"literature item again", &kinds, items[2], true, 0},
+        {"literature, OK focused", &kinds, kinds.ButtonOK, false, QDialog::Accepted},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.window->isVisible()) {
+            c.window->show();
+            c.window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.window, 30000));
+        }
+        c.focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, 30000));
+        QTest::keyClick(c.focus, Qt::Key_Return);
+        EXPECT_EQ(c.window->isVisible(), c.staysOpen);
+        if (!c.staysOpen) {
+            EXPECT_EQ(c.window->result(), c.result);
+        }
+    }
+}
+
 } // namespace
 
 #include "controls/WidgetMessageBox.h"
