@@ -27,9 +27,13 @@ TForm2::TForm2(QWidget *parent) : QDialog(parent) {
     Panel2->setObjectName("Panel2");
     BitBtnCalcYes = new QPushButton(QStringLiteral("Да"), Panel2);
     BitBtnCalcYes->setObjectName("BitBtnCalcYes");
-    BitBtnCalcYes->setDefault(true);
     BitBtnCalcNo = new QPushButton(QStringLiteral("Нет"), Panel2);
     BitBtnCalcNo->setObjectName("BitBtnCalcNo");
+    // Neither is the default button: Enter on the check box answers nothing.
+    // "Да" has the focus when the question shows, so Enter there still says
+    // yes (Enter on a focused button clicks it).
+    BitBtnCalcYes->setAutoDefault(false);
+    BitBtnCalcNo->setAutoDefault(false);
     CheckBoxCountKKO =
         new QCheckBox(QStringLiteral("Запомнить и больше НЕ предлагать выбор           "), Panel2);
     CheckBoxCountKKO->setObjectName("CheckBoxCountKKO");

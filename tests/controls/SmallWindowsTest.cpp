@@ -456,11 +456,12 @@ TEST(WindowsWithoutCancel, EscapeLeavesThemOpen) {
     }
 }
 
-// The literature-kind choice has no default button: Enter on a literature
-// item runs nothing and leaves the window open; Enter on a focused button
-// still clicks it.
+// The literature-kind choice and the recompute question have no default
+// button: Enter on a literature item or on the remember box answers nothing
+// and leaves the window open; Enter on a focused button still clicks it.
 TEST(SmallWindowsKeys, EnterOffTheButtonsClicksNothing) {
     TForm4 kinds;
+    TForm2 question;
     const auto items = kinds.findChild<QWidget *>("RadioGroup1")->findChildren<QRadioButton *>();
     ASSERT_EQ(items.size(), 4);
     const struct {
@@ -474,6 +475,9 @@ TEST(SmallWindowsKeys, EnterOffTheButtonsClicksNothing) {
         {"literature, Cancel focused", &kinds, kinds.ButtonNO, false, QDialog::Rejected},
         {"literature item again", &kinds, items[2], true, 0},
         {"literature, OK focused", &kinds, kinds.ButtonOK, false, QDialog::Accepted},
+        {"remember box", &question, question.CheckBoxCountKKO, true, 0},
+        {"recompute, No focused", &question, question.BitBtnCalcNo, false, TForm2::kNo},
+        {"recompute, Yes focused", &question, question.BitBtnCalcYes, false, TForm2::kYes},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
