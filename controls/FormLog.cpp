@@ -93,8 +93,10 @@ bool TFormLog::SaveLinesToFile(const QString &fileName) const {
 }
 
 void TFormLog::BitBtnLogClick() {
+    // Every file, as "*.*" means on Windows: Qt's "*.*" wants a dot in the
+    // name and would hide files without an extension, such as the log "LogKO".
     const QString fileName =
-        FileDialog::getSaveFileName(this, QStringLiteral("Сохранить в файл"), WorkFolder(), "*.*");
+        FileDialog::getSaveFileName(this, QStringLiteral("Сохранить в файл"), WorkFolder(), "*");
     if (fileName.isEmpty())
         return;
     if (!SaveLinesToFile(fileName))

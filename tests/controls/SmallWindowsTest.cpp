@@ -87,6 +87,10 @@ TEST_F(FormLogTest, SavesTheProtocolInCodePage1251) {
     ASSERT_EQ(FileDialog::shown().size(), 1);
     EXPECT_EQ(FileDialog::shown()[0].caption, "Сохранить в файл");
     EXPECT_EQ(FileDialog::shown()[0].dir, WorkFolder());
+    // Every file is listed, also one without an extension such as the local
+    // log "LogKO".
+    for (const char *name : {"LogKO", "protocol.txt"})
+        EXPECT_TRUE(QDir::match(FileDialog::shown()[0].filter, name)) << name;
 
     // Saving again over the file starts it anew; cancelling writes nothing.
     memo->clear();
