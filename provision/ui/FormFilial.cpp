@@ -30,9 +30,11 @@ TFormFilial::TFormFilial(QWidget *parent) : QDialog(parent) {
     Panel1->setFixedHeight(35);
     BitBtnDo = new QPushButton(QStringLiteral("Применить"), Panel1);
     BitBtnDo->setObjectName("BitBtnDo");
-    BitBtnDo->setDefault(true);
     BitBtnNo = new QPushButton(QStringLiteral("Отменить"), Panel1);
     BitBtnNo->setObjectName("BitBtnNo");
+    // Neither is the default button: Enter on a branch computes nothing
+    // (Enter on a focused button still clicks it).
+    BitBtnDo->setAutoDefault(false);
     BitBtnNo->setAutoDefault(false);
 
     auto *layout = new QVBoxLayout(this);

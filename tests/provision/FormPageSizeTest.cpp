@@ -1,5 +1,7 @@
 // The page-size dialog: numbers with a decimal point after its creation, the
-// paper sizes by orientation, the up-downs and the font list.
+// paper sizes by orientation, the up-downs and the font list; Enter in it and
+// in the branch dialog.
+#include "provision/ui/FormFilial.h"
 #include "provision/ui/FormPageSize.h"
 #include "provision/PageSize.h"
 #include "provision/ui/UpDown.h"
@@ -82,6 +84,46 @@ TEST(FormPageSize, EnterInAValueClicksNoButton) {
         EXPECT_EQ(form.isVisible(), c.staysOpen);
     }
     EXPECT_EQ(form.result(), QDialog::Accepted);
+}
+
+// The branch dialog has no default button either: Enter on the main fund or
+// a branch computes nothing and leaves it open; Enter on a focused
+// "Отменить" or "Применить" still clicks it.
+TEST(FormFilial, EnterOnABranchClicksNoButton) {
+    TFormFilial form;
+    TStringList branches;
+    branches.AddObject("KF (branch)", 0);
+    form.SetBranches(branches);
+    QWidget *mainFund = form.findChild<QWidget *>("RadioGroupFilialItem0");
+    QWidget *branch = form.findChild<QWidget *>("RadioGroupFilialItem1");
+    ASSERT_TRUE(mainFund && branch);
+    const struct {
+        const char *name;
+        QWidget *focus;
+        bool staysOpen;
+        int result;
+    } cases[] = {
+        {"main fund", mainFund, true, 0},
+        {"branch", branch, true, 0},
+        {"Cancel focused", form.BitBtnNo, false, QDialog::Rejected},
+        {"branch again", branch, true, 0},
+        {"Apply focused", form.BitBtnDo, false, QDialog::Accepted},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!form.isVisible()) {
+            form.show();
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000));
+        }
+        c.focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, 30000));
+        QTest::keyClick(c.focus, Qt::Key_Return);
+        EXPECT_EQ(form.isVisible(), c.staysOpen);
+        if (!c.staysOpen) {
+            EXPECT_EQ(form.result(), c.result);
+        }
+    }
 }
 
 TEST(FormPageSize, TextsFit) {
