@@ -79,9 +79,12 @@ TFormGenMnuSave::TFormGenMnuSave(QWidget *parent) : QDialog(parent) {
     auto *buttons = new QHBoxLayout;
     Button1 = new QPushButton(QStringLiteral("Выполнить"), this);
     Button1->setObjectName("Button1");
-    Button1->setDefault(true);
     Button2 = new QPushButton(QStringLiteral("Отказ"), this);
     Button2->setObjectName("Button2");
+    // Neither is the default button: Enter on a database's box saves nothing
+    // (Enter on a focused button still clicks it).
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
     buttons->addStretch();
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);

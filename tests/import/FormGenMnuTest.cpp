@@ -435,6 +435,40 @@ TEST_F(FormGenMnuTest, AListShowsItsCodeColumn) {
 
 // The editor and its save dialog show their texts whole at the smallest and
 // the largest interface font.
+// The save dialog has no default button: Enter on a database's box saves
+// nothing and leaves it open; Enter on a focused "Отказ" or "Выполнить" still
+// clicks it.
+TEST(FormGenMnuSaveKeys, EnterOnABoxClicksNoButton) {
+    TFormGenMnuSave dialog;
+    const struct {
+        const char *name;
+        QWidget *focus;
+        bool staysOpen;
+        int result;
+    } cases[] = {
+        {"VUZ box", dialog.CheckBoxVUZ, true, 0},
+        {"DEPOSIT box", dialog.CheckBoxDeposit, true, 0},
+        {"Cancel focused", dialog.Button2, false, QDialog::Rejected},
+        {"catalogue box", dialog.CheckBoxCat, true, 0},
+        {"OK focused", dialog.Button1, false, QDialog::Accepted},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!dialog.isVisible()) {
+            dialog.show();
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
+        }
+        c.focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, 30000));
+        QTest::keyClick(c.focus, Qt::Key_Return);
+        EXPECT_EQ(dialog.isVisible(), c.staysOpen);
+        if (!c.staysOpen) {
+            EXPECT_EQ(dialog.result(), c.result);
+        }
+    }
+}
+
 TEST(FormGenMnuLayout, TextsFit) {
     for (int fontSize : {1, 4}) {
         FontSizeScope scope(fontSize);
