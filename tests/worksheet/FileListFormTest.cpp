@@ -195,6 +195,37 @@ TEST_F(FileListTest, FilesByMaskSortedAndChosen) {
     EXPECT_EQ(nameFont.pixelSize(), 16);
 }
 
+// The list has no default button: Enter in it chooses nothing and leaves the
+// window open; Enter on a focused OK still takes the file.
+TEST_F(FileListTest, EnterInTheListChoosesNothing) {
+    TPickerCall call;
+    call.Masks = {"*.wss"};
+    call.PathCode = 10;
+    call.Database = "VUZ";
+    const int result = open(call, [&] {
+        select(QStringLiteral("NewFak.wss"));
+        const struct {
+            const char *name;
+            QWidget *focus;
+            bool staysOpen;
+        } cases[] = {
+            {"list", FileListForm->FileListBox, true},
+            {"OK focused", FileListForm->OKBitBtn, false},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            c.focus->setFocus();
+            ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, 30000));
+            QTest::keyClick(c.focus, Qt::Key_Return);
+            EXPECT_EQ(FileListForm->isVisible(), c.staysOpen);
+            if (!FileListForm->isVisible())
+                return;
+        }
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(call.SelectedValues, std::vector<std::string>{"NewFak.wss"});
+}
+
 // Only the left button chooses: a right press (which opens the menu) or a
 // middle press on another file leaves the current and the selected files as
 // they were, so OK returns what the left button chose.

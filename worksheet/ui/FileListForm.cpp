@@ -91,9 +91,12 @@ TFileListForm::TFileListForm(QWidget *parent) : QDialog(parent) {
     StatusBar->addWidget(StatusPanels[1]);
     OKBitBtn = new QPushButton(QStringLiteral("@482"), this);
     OKBitBtn->setObjectName(QStringLiteral("OKBitBtn"));
-    OKBitBtn->setDefault(true);
     CancelBitBtn = new QPushButton(QStringLiteral("@92"), this);
     CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
+    // Neither is the default button: Enter in the list chooses nothing (a
+    // double click does; Enter on a focused button still clicks it).
+    OKBitBtn->setAutoDefault(false);
+    CancelBitBtn->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OKBitBtn);
