@@ -27,11 +27,17 @@ bool isComment(const std::string &line) {
     return line.rfind("//", 0) == 0 || line.rfind("/*", 0) == 0;
 }
 
+// "&uf('+7W" + tag + "#" + value + "')," with the value converted to the
+// 8-bit code page: puts the value into the formatted record under the tag. The
+// value may come from the user (the parameter string, the mode values made
+// from it), so the literal is built to carry an apostrophe.
+std::string fieldPrefix(const std::string &tag, const std::string &value) {
+    return "&uf(" + FormatLiteral("+7W" + tag + "#" + Utf8ToAnsiText(value)).Text + "),";
+}
+
 // The parameter prefix of every format the template runs.
 std::string parameterPrefix(const std::string &parameters) {
-    return parameters.empty()
-               ? std::string()
-               : "&uf(" + FormatLiteral("+7W991#" + Utf8ToAnsiText(parameters)).Text + "),";
+    return parameters.empty() ? std::string() : fieldPrefix("991", parameters);
 }
 
 // The answer's lines after the return code, each split at its line breaks.
@@ -153,7 +159,7 @@ void SmfRun::makeRow(int k) {
                 std::nearbyint(100.0 * (k + static_cast<double>(c) / columns) / rows)));
         std::string format;
         if (!modeLine.empty())
-            format = "&uf('+7W" + t_.ModeTag + "#" + Utf8ToAnsiText(modeLine) + "'),";
+            format = fieldPrefix(t_.ModeTag, modeLine);
         format += parameterPrefix(r_.Parameters) + t_.FldSum[static_cast<std::size_t>(c)];
         trace("Format field V" + std::to_string(c + 2) + ": " + format);
         if (r_.Progress)

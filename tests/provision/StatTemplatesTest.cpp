@@ -80,3 +80,26 @@ TEST_F(StatTemplateRunTest, WithoutRowTextsARowOfOneSumIsStored) {
     EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().value(0).text.toStdString();
     EXPECT_EQ(result.Rtf.rfind("{\\rtf", 0), 0u);
 }
+
+// A mode value reaches the column formats whole, an apostrophe of the user's
+// parameters included: the mode section takes the value from the parameter
+// string, and the column counts only where the mode field holds it unchanged.
+TEST_F(StatTemplateRunTest, AModeValueWithAnApostropheReachesTheColumnsWhole) {
+    data_.writeFile("databases/KVCAT/KoStatCycle.smf",
+                    "[ROWQRY]\n'\"CIKLD=Б1.О\"'\n[FLDMODE990]\nv991^A\n"
+                    "[FLDSUM]\nif v990=v991^A then '1' fi\n");
+    start();
+    for (const char *parameters : {"^AКОМПЮТЕРНИЙ", "^AКОМП'ЮТЕРНИЙ", "^AO'REILLY''"}) {
+        SCOPED_TRACE(parameters);
+        msgbox::resetForTest();
+        TSmfRequest request;
+        request.Table = "KoStatCycle";
+        request.Database = "KVCAT";
+        request.WorkDatabase = "WORK";
+        request.Parameters = parameters;
+        const TSmfResult result = BuildSmfReport(request);
+        EXPECT_EQ(result.RowsStored, 1);
+        EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().value(0).text.toStdString();
+        EXPECT_EQ(result.Rtf.rfind("{\\rtf", 0), 0u);
+    }
+}
