@@ -407,13 +407,15 @@ void TSpecWalk::computeRow(TSpecRow &row, const TSearchQuery &bookQuery) {
         rowParameters += "^-0";
     rowParameters += common;
     // The parameters are literals of the formats below, which carry an
-    // apostrophe of the run's parameters (checked before the walk). A code or
-    // an item holding an apostrophe or a line break leaves the row without
-    // data, and the notes under the table say which value (the code is also an
-    // operand of the readers' condition). The rest of the parameters is the
-    // half-year code and the program's own letters, so once the code and the
-    // item pass none of the literals below is refused.
-    for (const TJobLiteralValue &literal : {JobLiteral(row.Code), JobLiteral(row.Item)})
+    // apostrophe of the run's parameters (checked before the walk) and of the
+    // item. The code is also an operand of the readers' condition, where an
+    // apostrophe cannot stand: a code holding one or a line break, or an item
+    // holding a line break, leaves the row without data, and the notes under
+    // the table say which value. The rest of the parameters is the half-year
+    // code and the program's own letters, so once the code and the item pass
+    // none of the literals below is refused.
+    const TServerValue code = JobLiteral(row.Code);
+    for (const TServerValue &literal : {code, FormatLiteral(row.Item)})
         if (!literal) {
             const std::string why = wideToUtf8(ValueRefusalText(literal, true));
             trace(why);

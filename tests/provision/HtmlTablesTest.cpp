@@ -595,6 +595,35 @@ TEST_F(SpecTablesTest, AParameterWithAnApostropheReachesTheFormatsWhole) {
     EXPECT_NE(page().find(heading), std::string::npos);
 }
 
+// A discipline identifier holding an apostrophe reaches the row's formats
+// whole: its row counts its textbook. A speciality code holding one is still
+// refused, since the readers' condition compares it; its rows stay out of the
+// table and the notes name the code.
+TEST_F(SpecTablesTest, AnApostropheInADisciplineCountsInACodeIsNoted) {
+    add("KVCAT", {{920, "PAZK"},
+                  {691, "^AТСТ^OД/О^VБ^C01.01^F1^DДисциплина с апострофом^IТ'01"},
+                  {910, "^aU^15"}});
+    add("KVCAT", {{920, "PAZK"}, {691, discipline("Д/О", 1, "01'01")}, {910, "^aU^13"}});
+    args.SelectionQuery = TSearchQuery("\"FAK=ТСТ\"");
+    args.Title = ansi("Раздел 1.1");
+    state.Settings.SetOn(Key("DecodeSpec"), false);
+    const THtmlTableResult result = build(kSpecTableSection11);
+    ASSERT_TRUE(result.Written);
+    TStringList lines;
+    lines.SetText(page());
+    const int item = lines.IndexOf("<td>Т'01</td>");
+    ASSERT_GE(item, 0) << page();
+    // One title, its five copies.
+    EXPECT_EQ(lines[item + 1], "<td>1 </td>");
+    EXPECT_EQ(lines[item + 2], "<td>5 </td>");
+    EXPECT_EQ(page().find("01'01"), std::string::npos) << page();
+    ASSERT_FALSE(result.Notes.IsEmpty());
+    for (const auto &note : result.Notes) {
+        EXPECT_NE(note.text.find("01'01"), std::string::npos) << note.text;
+        EXPECT_EQ(note.text.find(ansi("Т'01")), std::string::npos) << note.text;
+    }
+}
+
 TEST_F(SpecTablesTest, EmptyParametersLeaveTheHeadingsOut) {
     args.Title = ansi("Раздел 1");
     ASSERT_TRUE(build(kSpecTableSection1).Written);
