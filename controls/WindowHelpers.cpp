@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -63,16 +64,50 @@ QString clipboardPictureText(bool &pictureShown) {
     return QString::fromLatin1(UrlEncodeText(std::string_view(bytes.constData(), bytes.size())));
 }
 
-// The clipboard's text as a one-line edit takes it: up to its first line
-// break, CR or LF. A cell value holds no line break, which the wire would
-// split into two lines.
-QString clipboardFirstLine() {
-    const QString text = QApplication::clipboard()->text();
+// A text as a one-line edit takes it: up to its first line break, CR or LF.
+// A cell value holds no line break, which the wire would split into two
+// lines.
+QString firstLineOf(const QString &text) {
     qsizetype end = 0;
     while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
         ++end;
     return text.left(end);
 }
+
+QString clipboardFirstLine() {
+    return firstLineOf(QApplication::clipboard()->text());
+}
+
+// Hands a drop of several lines back to its edit with the first line alone;
+// the edit places it, and the drag's source learns what the edit did.
+class TFirstLineDrops : public QObject {
+public:
+    explicit TFirstLineDrops(QLineEdit *edit) : QObject(edit) { edit->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::Drop)
+            return false;
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QMimeData *data = drop->mimeData();
+        if (!data || !data->hasText())
+            return false;
+        const QString text = data->text();
+        const QString first = firstLineOf(text);
+        if (first.size() == text.size())
+            return false;
+        QMimeData oneLine;
+        oneLine.setText(first);
+        QDropEvent again(drop->position(), drop->possibleActions(), &oneLine, drop->buttons(),
+                         drop->modifiers());
+        again.setDropAction(drop->dropAction());
+        again.setAccepted(false);
+        QCoreApplication::sendEvent(watched, &again);
+        drop->setDropAction(again.dropAction());
+        drop->setAccepted(again.isAccepted());
+        return true;
+    }
+};
 
 } // namespace
 
@@ -119,11 +154,19 @@ void PopupLineEditMenu(QLineEdit *edit, const QPoint &at, std::function<void()> 
         if (action->objectName() != QStringLiteral("edit-paste") &&
             action->text().section(u'\t', 0, 0) != caption)
             continue;
+        if (!paste) {
+            menu->removeAction(action);
+            continue;
+        }
         // The edit's own paste would insert every line of the clipboard.
         QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
         QObject::connect(action, &QAction::triggered, edit, [paste] { paste(); });
     }
     menu->popup(at);
+}
+
+void DropsKeepFirstLine(QLineEdit *edit) {
+    new TFirstLineDrops(edit);
 }
 
 void LiftLineEditLimit(QLineEdit *edit) {

@@ -45,8 +45,13 @@ void PasteClipboardToRichEdit(QTextEdit *edit);
 void PasteClipboardToLineEdit(QLineEdit *edit);
 // Shows the edit's own context menu at `at` (global), its Paste item running
 // `paste` instead of the edit's paste, so that the menu pastes the way the
-// dialog's paste key does (the clipboard's first line).
+// dialog's paste key does (the clipboard's first line). Without `paste` the
+// menu has no Paste item: an editor whose paste keys do nothing.
 void PopupLineEditMenu(QLineEdit *edit, const QPoint &at, std::function<void()> paste);
+// Text dropped on a one-line editor goes in as its first line only, as the
+// paste helpers take the clipboard: a value written into a record holds no
+// line break.
+void DropsKeepFirstLine(QLineEdit *edit);
 // The name of the picture file used above.
 QString PastedPictureFileName();
 

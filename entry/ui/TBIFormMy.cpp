@@ -67,6 +67,7 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     TBIVarEdit = new QLineEdit(TBIStringGrid->viewport());
     TBIVarEdit->setObjectName("TBIVarEdit");
     LiftLineEditLimit(TBIVarEdit);
+    DropsKeepFirstLine(TBIVarEdit);
     TBIVarMask = new QLineEdit(TBIStringGrid->viewport());
     TBIVarMask->setObjectName("TBIVarMask");
     TBIVarPanel = new QWidget(TBIStringGrid->viewport());
@@ -761,6 +762,12 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TTBIFormMy::eventFilter(QObject *watched, QEvent *event) {
+    // The text editor's own menu offers no Paste: pasting is not possible
+    // here, as its paste keys do nothing.
+    if (watched == TBIVarEdit && event->type() == QEvent::ContextMenu) {
+        PopupLineEditMenu(TBIVarEdit, static_cast<QContextMenuEvent *>(event)->globalPos(), {});
+        return true;
+    }
     // A left double click in the text editor, which lies over the current
     // cell, takes the value of the same column in the row above.
     if (watched == TBIVarEdit && event->type() == QEvent::MouseButtonDblClick &&

@@ -1011,11 +1011,50 @@ TEST_F(RecordForms, AProtectedColumnTakesNoTextFromItsEditorsMenuOrADrop) {
     QApplication::clipboard()->clear();
     EXPECT_TRUE(offered[0].isEmpty()) << offered[0].join(',').toStdString();
     EXPECT_EQ(cells[0], QStringLiteral("a"));
-    EXPECT_TRUE(offered[1].contains("Paste")) << offered[1].join(',').toStdString();
-    // The drop goes in where it lands, within the pasted text or after it.
-    EXPECT_TRUE(cells[1].contains(QStringLiteral("ТАЩИ")));
-    EXPECT_EQ(QString(cells[1]).remove(QStringLiteral("ТАЩИ")), QStringLiteral("ВСТАВКА"));
-    EXPECT_EQ(occurrences(record_, 7), std::vector<std::string>{"^Aa^B" + cells[1].toStdString()});
+    // Pasting is not possible in the text editor: its menu offers no Paste.
+    EXPECT_FALSE(offered[1].contains("Paste")) << offered[1].join(',').toStdString();
+    EXPECT_EQ(cells[1], QStringLiteral("ТАЩИ"));
+    EXPECT_EQ(occurrences(record_, 7), std::vector<std::string>{"^Aa^BТАЩИ"});
+}
+
+// The text editor's value holds no line break: with two lines on the
+// clipboard its menu offers no Paste, and a drop of two lines brings the
+// first one; OK stores one line.
+TEST_F(RecordForms, TheTableInputsTextEditorTakesNoLineBreakFromItsMenuOrADrop) {
+    const struct {
+        const char *what;
+        std::vector<const char *> before;
+        QString dropped;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {"the menu over a value", {"^Aold"}, QString(), {"^Aold"}},
+        {"a drop on an empty row", {}, QStringLiteral("X\r\nY"), {"^AX"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        InitNewRecord(record_);
+        TTBIFormMy form;
+        putWorksheet("Two.wss", {{"A", "Код", "0"}});
+        for (const char *value : c.before)
+            AddField(record_, 7, -1, value);
+        form.InputParam = "Two.wss";
+        form.FieldTag = 7;
+        form.RecordList = &record_;
+        form.DatabaseName = "VUZ";
+        QApplication::clipboard()->setText(QStringLiteral("X\r\nY"));
+        QStringList offered;
+        actWhenReady(
+            &form, [&] { return form.TBIVarEdit->isVisible(); },
+            [&] {
+                form.TBIVarEdit->selectAll();
+                offered = PasteFromMenuAndDrop(form.TBIVarEdit, c.dropped);
+                form.OKBitBtnClick();
+            });
+        ASSERT_EQ(form.exec(), QDialog::Accepted);
+        QApplication::clipboard()->clear();
+        EXPECT_FALSE(offered.contains("Paste")) << offered.join(',').toStdString();
+        EXPECT_EQ(occurrences(record_, 7), c.stored);
+    }
 }
 
 // A left double click in the text editor over a cell takes the value of the
