@@ -72,6 +72,7 @@ TWsFormMy::TWsFormMy(QWidget *parent) : QDialog(parent) {
     WsVarEdit = new QLineEdit(WSDefaultStringGrid->viewport());
     WsVarEdit->setObjectName("WsVarEdit");
     LiftLineEditLimit(WsVarEdit);
+    DropsKeepFirstLine(WsVarEdit);
     WSVarMask = new QLineEdit(WSDefaultStringGrid->viewport());
     WSVarMask->setObjectName("WSVarMask");
     WSVarPanel = new QWidget(WSDefaultStringGrid->viewport());

@@ -419,7 +419,7 @@ TEST_F(EntryForms, PastingGivesTextAtTheCaretAndAPictureAsItsEncodedFile) {
 
 // A protected row changes only through its tool: its editor's own context
 // menu offers no paste, cut or delete, and a drop brings nothing; the open row
-// below takes both.
+// below takes both, a drop of two lines as its first line.
 TEST_F(EntryForms, AProtectedRowTakesNoTextFromItsEditorsMenuOrADrop) {
     putWorksheet("Menu.wss",
                  {{"A", "Защищённая", "!0", "", "", "'5'"}, {"B", "Открытая", "0", "", "", ""}});
@@ -435,7 +435,7 @@ TEST_F(EntryForms, AProtectedRowTakesNoTextFromItsEditorsMenuOrADrop) {
         ASSERT_EQ(form_->WSSStringGrid->Row(), r.row);
         ASSERT_TRUE(edit->isVisible());
         const QString before = cell(r.row);
-        const QStringList editing = PasteFromMenuAndDrop(edit, QStringLiteral("ТАЩИ"));
+        const QStringList editing = PasteFromMenuAndDrop(edit, QStringLiteral("ТАЩИ\r\nещё"));
         if (r.open) {
             EXPECT_TRUE(editing.contains("Paste"));
             EXPECT_EQ(cell(r.row), QStringLiteral("ВСТАВКАТАЩИ"));

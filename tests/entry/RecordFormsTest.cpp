@@ -16,6 +16,7 @@
 #include "tests/entry/ModalDriver.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/DoubleClicks.h"
+#include "tests/support/DropText.h"
 #include "tests/support/EditorMenuPaste.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/KeysToFocus.h"
@@ -502,6 +503,14 @@ TEST_F(RecordForms, TheOnePageDialogStoresItsRowsInTheirPlaces) {
              paste->trigger();
              menu->close();
              QApplication::clipboard()->clear();
+         },
+         "one", true},
+        {"a drop of two lines on the emptied value: its first line",
+         [](TWsFormMy &form) {
+             form.WsVarEdit->selectAll();
+             QTest::keyClick(form.WsVarEdit, Qt::Key_Delete);
+             DropText(form.WsVarEdit, form.WsVarEdit->rect().center(),
+                      QStringLiteral("one\r\ntwo"));
          },
          "one", true},
     };
