@@ -104,6 +104,7 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     TBIVarEdit = new QLineEdit(PanelTBIVarEdit);
     TBIVarEdit->setObjectName("TBIVarEdit");
     LiftLineEditLimit(TBIVarEdit);
+    DropsKeepFirstLine(TBIVarEdit);
     TBIVarEdit->setFrame(false);
     TBIVarEdit->setStyleSheet(
         QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; }"));
@@ -970,6 +971,16 @@ bool TTBIForm::eventFilter(QObject *watched, QEvent *event) {
             !cellProtected(column))
             NewAdvTimer->start();
         return false;
+    }
+    // The text editor's own menu pastes as Shift+Insert and Ctrl+V do: the
+    // record editor's insert command, which takes the clipboard's first line.
+    // A protected cell's edit is read-only, and its menu has no Paste.
+    if (watched == TBIVarEdit && event->type() == QEvent::ContextMenu) {
+        PopupLineEditMenu(TBIVarEdit, static_cast<QContextMenuEvent *>(event)->globalPos(), [this] {
+            if (!InsertThroughEntryMenu(TBIVarEdit))
+                PasteClipboardToLineEdit(TBIVarEdit);
+        });
+        return true;
     }
     // A protected cell's mask edit: its menu pastes, cuts and deletes nothing.
     if (watched == TBIVarMask && event->type() == QEvent::ContextMenu &&

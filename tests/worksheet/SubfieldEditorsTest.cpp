@@ -1980,6 +1980,60 @@ TEST_F(SubfieldEditorsTest, AProtectedColumnOfTheTableInputTakesNoDroppedText) {
     QApplication::clipboard()->clear();
 }
 
+// The value editors of the subfield editor and the table input take no line
+// break: text of two lines dropped on them, or pasted by the table input's
+// own menu, goes in as its first line and is stored so.
+TEST_F(SubfieldEditorsTest, TheValueEditorsTakeTheFirstLineOfADropOrTheMenusPaste) {
+    const struct {
+        const char *what;
+        bool table, menu;
+    } cases[] = {
+        {"subfield editor, drop", false, false},
+        {"table input, drop", true, false},
+        {"table input, menu Paste", true, true},
+    };
+    QApplication::clipboard()->setText(QStringLiteral("X\r\nY"));
+    for (const auto &c : cases) {
+        WsState().Record = recordOf({{910, "^AOLD^112^BOLD^234"}});
+        whenShown(
+            [&c]() -> QDialog * {
+                return c.table ? static_cast<QDialog *>(TBIForm) : static_cast<QDialog *>(WSSForm);
+            },
+            [&] {
+                QLineEdit *edit = c.table ? TBIForm->TBIVarEdit : WSSForm->WSSVarEdit;
+                if (c.table)
+                    TBIForm->EnterCell(3, 1);
+                else
+                    WSSForm->WSSStringGrid->setCurrentCell(3, 1);
+                ASSERT_TRUE(edit->isVisible()) << c.what;
+                edit->setCursorPosition(0);
+                if (c.menu) {
+                    const QPoint at(3, edit->height() / 2);
+                    QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+                    QApplication::sendEvent(edit, &request);
+                    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                    ASSERT_TRUE(menu) << c.what;
+                    for (QAction *action : menu->actions())
+                        if (action->text().section(u'\t', 0, 0).remove(u'&') ==
+                            QStringLiteral("Paste"))
+                            action->trigger();
+                    menu->close();
+                } else {
+                    DropText(edit, QPoint(3, edit->height() / 2), QStringLiteral("X\r\nY"));
+                }
+                (c.table ? TBIForm->OKBitBtn : WSSForm->OKBitBtn)->click();
+            });
+        if (c.table)
+            openTableInput("TPDROP.wss");
+        else
+            openSubfieldEditor("TPDROP.wss");
+        const std::vector<std::string> field = occurrences(WsState().Record, 910);
+        ASSERT_EQ(field.size(), 1u) << c.what;
+        EXPECT_EQ(GetSubfield(field[0], "B"), "XOLD") << c.what;
+    }
+    QApplication::clipboard()->clear();
+}
+
 // Esc on a changed radio row or mask row (cell) of the library's subfield
 // editor and table input gives that row its value back and the editor stays
 // open: what was typed in another row is kept and stored by OK.
