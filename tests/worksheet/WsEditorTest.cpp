@@ -1514,6 +1514,28 @@ TEST_F(WsEditorTest, AProtectedLineTakesNoDroppedTextOnlyItsToolsValue) {
     }
 }
 
+// An open line's value edit takes the first line of text of two lines
+// dropped on it: the record gets no line break.
+TEST_F(WsEditorTest, AnOpenLineTakesTheFirstLineOfADrop) {
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 920, -1, "X");
+    AddField(record, 200, -1, "T");
+    std::string stored;
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Заглавие"));
+            QLineEdit *e = WSForm->WSVarEdit;
+            ASSERT_TRUE(e->isVisible());
+            DropText(e, QPoint(e->width() - 2, e->height() / 2), QStringLiteral("1234\r\n5678"));
+            WSForm->PostCellToRecord();
+            stored = field(WsState().Record, 200);
+        },
+        "TESTWS");
+    EXPECT_EQ(stored, "T1234");
+}
+
 // The page grid moves its current row by nothing of its own without posting
 // the value typed first: Tab, letters typed on the grid and a drag with the
 // button held do not move it, and a move by the grid's own arrow keys posts
