@@ -38,6 +38,13 @@ bool IsRequestInProgressMy() {
     return WaitForm && WaitForm->RequestRunning();
 }
 
+QString FirstTextLine(const QString &text) {
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+        ++end;
+    return text.left(end);
+}
+
 QString PastedPictureFileName() {
     return WorkFolder() + "@KVORN_12_.BMP";
 }
@@ -64,18 +71,10 @@ QString clipboardPictureText(bool &pictureShown) {
     return QString::fromLatin1(UrlEncodeText(std::string_view(bytes.constData(), bytes.size())));
 }
 
-// A text as a one-line edit takes it: up to its first line break, CR or LF.
-// A cell value holds no line break, which the wire would split into two
-// lines.
-QString firstLineOf(const QString &text) {
-    qsizetype end = 0;
-    while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
-        ++end;
-    return text.left(end);
-}
-
+// The clipboard's text as a one-line edit takes it. A cell value holds no
+// line break, which the wire would split into two lines.
 QString clipboardFirstLine() {
-    return firstLineOf(QApplication::clipboard()->text());
+    return FirstTextLine(QApplication::clipboard()->text());
 }
 
 // Hands a drop of several lines back to its edit with the first line alone;
@@ -93,7 +92,7 @@ protected:
         if (!data || !data->hasText())
             return false;
         const QString text = data->text();
-        const QString first = firstLineOf(text);
+        const QString first = FirstTextLine(text);
         if (first.size() == text.size())
             return false;
         QMimeData oneLine;

@@ -48,6 +48,8 @@ void PasteClipboardToLineEdit(QLineEdit *edit);
 // dialog's paste key does (the clipboard's first line). Without `paste` the
 // menu has no Paste item: an editor whose paste keys do nothing.
 void PopupLineEditMenu(QLineEdit *edit, const QPoint &at, std::function<void()> paste);
+// A text as a one-line value takes it: up to its first line break, CR or LF.
+QString FirstTextLine(const QString &text);
 // Text dropped on a one-line editor goes in as its first line only, as the
 // paste helpers take the clipboard: a value written into a record holds no
 // line break.

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -45,6 +46,23 @@ namespace {
 bool requestRunning() {
     return WaitForm && WaitForm->RequestRunning();
 }
+
+// The memo takes no line break (Enter and line feed are refused): text
+// pasted or dropped into it goes in as its first line, so that the editor
+// that takes the memo's text writes one line into the record.
+class TOneLineMemo : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void insertFromMimeData(const QMimeData *source) override {
+        if (!source || !source->hasText())
+            return;
+        QMimeData oneLine;
+        oneLine.setText(FirstTextLine(source->text()));
+        QPlainTextEdit::insertFromMimeData(&oneLine);
+    }
+};
 
 } // namespace
 
@@ -132,7 +150,7 @@ TAdvEntryFormMy::TAdvEntryFormMy(QWidget *parent) : QDialog(parent) {
     trm->addWidget(TRMStringGrid, 1);
     trm->addWidget(PanelTRMScrollBar);
 
-    AdvMemo = new QPlainTextEdit(Memo);
+    AdvMemo = new TOneLineMemo(Memo);
     AdvMemo->setObjectName("AdvMemo");
     AdvMemo->setToolTip(QStringLiteral("Окно для ввода текущего элемента данных"));
     AdvMemo->installEventFilter(this);

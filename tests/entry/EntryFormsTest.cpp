@@ -13,6 +13,7 @@
 #include "server/ServerFiles.h"
 #include "tests/entry/ModalDriver.h"
 #include "tests/support/DoubleClicks.h"
+#include "tests/support/DropText.h"
 #include "tests/server/WaitFormFixture.h"
 #include "tests/support/EditorMenuPaste.h"
 #include "tests/support/Screenshots.h"
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -447,6 +449,47 @@ TEST_F(EntryForms, AProtectedRowTakesNoTextFromItsEditorsMenuOrADrop) {
     }
     form_->OKBitBtnClick();
     EXPECT_EQ(field1(), "^A5^BВСТАВКАТАЩИ");
+    QApplication::clipboard()->clear();
+}
+
+// The memo takes no line break: two lines pasted by either key or its own
+// menu, or dropped on it, go in as their first line, which OK hands over.
+TEST_F(EntryForms, TheMemoTakesTheFirstLineOfAPasteOrADrop) {
+    const struct {
+        const char *what;
+        std::function<void(QPlainTextEdit *)> put;
+    } cases[] = {
+        {"Ctrl+V",
+         [](QPlainTextEdit *memo) { QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert",
+         [](QPlainTextEdit *memo) { QTest::keyClick(memo, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"the menu",
+         [](QPlainTextEdit *memo) {
+             std::unique_ptr<QMenu> menu(memo->createStandardContextMenu());
+             for (QAction *action : menu->actions())
+                 if (action->text().section(u'\t', 0, 0).remove(u'&') == QStringLiteral("Paste"))
+                     action->trigger();
+         }},
+        {"a drop",
+         [](QPlainTextEdit *memo) {
+             DropText(memo->viewport(), memo->viewport()->rect().center(),
+                      QStringLiteral("X\r\nY"));
+         }},
+    };
+    QApplication::clipboard()->setText(QStringLiteral("X\r\nY"));
+    for (const auto &c : cases) {
+        choice_->InputMode = 4;
+        choice_->AdvMemo->clear();
+        QString memo;
+        QTimer::singleShot(0, [&] {
+            (void)QTest::qWaitFor([this] { return choice_->AdvMemo->isVisible(); });
+            c.put(choice_->AdvMemo);
+            memo = choice_->AdvMemo->toPlainText();
+            choice_->OKBitBtnClick();
+        });
+        ASSERT_EQ(choice_->exec(), QDialog::Accepted) << c.what;
+        EXPECT_EQ(memo, QStringLiteral("X")) << c.what;
+    }
     QApplication::clipboard()->clear();
 }
 
