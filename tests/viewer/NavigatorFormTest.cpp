@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -24,6 +26,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
@@ -603,6 +607,80 @@ TEST_F(NavigatorForm, EnterOnTheHistoryOrThePageHandsBackNothing) {
     EXPECT_EQ(form_->result(), QDialog::Accepted);
     EXPECT_EQ(form_->SelectedValues.Count(), 1);
     msgbox::resetForTest();
+}
+
+// A page from elsewhere that takes its time: the browser shows the hourglass
+// from the moment it is sent there until the page has come (or turned out to
+// be a download), or the user has stopped it or closed the window; then the
+// cursor is the page's again.
+TEST_F(NavigatorForm, TheBrowserShowsTheHourglassWhileAPageLoads) {
+    // A local web server that answers only when told to.
+    std::vector<std::pair<QTcpSocket *, QByteArray>> requests;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = server.nextPendingConnection()) {
+            requests.emplace_back(socket, QByteArray());
+            QObject::connect(socket, &QTcpSocket::readyRead, [&, socket] {
+                for (auto &request : requests)
+                    if (request.first == socket)
+                        request.second += socket->readAll();
+            });
+        }
+    });
+    const auto asked = [&](const QByteArray &path) -> QTcpSocket * {
+        for (const auto &request : requests)
+            if (request.second.startsWith("GET /" + path + " "))
+                return request.first;
+        return nullptr;
+    };
+    const std::string site = "http://127.0.0.1:" + std::to_string(server.serverPort()) + "/";
+    const auto hourglass = [&] {
+        // The page area is the view's child: it shows the view's cursor.
+        return form_->WebBrowser1->cursor().shape() == Qt::WaitCursor &&
+               form_->WebBrowser1->focusProxy()->cursor().shape() == Qt::WaitCursor;
+    };
+
+    open("KVORN:3,10,KVCAT,webstart.htm");
+    ASSERT_TRUE(showsText(QStringLiteral("Каталог учебной литературы")));
+    EXPECT_FALSE(hourglass());
+    const struct {
+        const char *path;
+        bool byCommand; // sent there by a "KVORN:0" address, or directly
+        std::function<void(QTcpSocket *)> end;
+    } cases[] = {
+        {"late", true,
+         [&](QTcpSocket *socket) {
+             socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n<p>came late</p>");
+             socket->disconnectFromHost();
+             EXPECT_TRUE(showsText(QStringLiteral("came late"))) << document().toStdString();
+         }},
+        {"download", false,
+         [&](QTcpSocket *socket) {
+             socket->write("HTTP/1.0 200 OK\r\n"
+                           "Content-Type: application/octet-stream\r\n"
+                           "Content-Disposition: attachment; filename=x.bin\r\n\r\nabc");
+             socket->disconnectFromHost();
+         }},
+        {"stopped", false, [&](QTcpSocket *) { form_->StopToolButton->click(); }},
+        {"closed", false,
+         [&](QTcpSocket *) {
+             form_->CancelBitBtn->click();
+             EXPECT_FALSE(form_->isVisible());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string address = site + c.path;
+        form_->NavigateWithPost(c.byCommand ? "KVORN:0,," + address : address);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked(c.path) != nullptr; }, 30000));
+        EXPECT_TRUE(hourglass());
+        QTest::qWait(300);
+        EXPECT_TRUE(hourglass()) << "while the page does not come";
+        c.end(asked(c.path));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !hourglass(); }, 30000));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
 }
 
 // A web view makes its drawing surface at its first load. Made while a modal

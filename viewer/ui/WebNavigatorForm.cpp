@@ -339,6 +339,13 @@ void TWebNavigatorForm::showEvent(QShowEvent *event) {
     page_->AfterBlank([this, start = StartUrl] { NavigateWithPost(start); });
 }
 
+void TWebNavigatorForm::hideEvent(QHideEvent *event) {
+    // A page still loading when the window closes does not keep the hourglass
+    // for the next showing.
+    showLoading(false);
+    QDialog::hideEvent(event);
+}
+
 void TWebNavigatorForm::clearStackAndHistory() {
     stack_.clear();
     history_.clear();
@@ -385,6 +392,9 @@ void TWebNavigatorForm::NavigateWithPost(const std::string &address, const std::
 bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
     if (!ownLoad_.isEmpty() && url == ownLoad_) {
         ownLoad_.clear();
+        // A cache file; the window's own documents come from memory at once.
+        if (mainFrame && !TNavigatorDocuments::IsDocument(url))
+            showLoading(true);
         return true;
     }
     // A document of the window shows only when the window loads it. The
@@ -427,7 +437,10 @@ bool TWebNavigatorForm::routeNavigation(const QUrl &url, bool mainFrame) {
             foreignFrame_ = true;
         break;
     }
+    // Only the page's own load reports its end: a frame's would leave the
+    // hourglass for good.
     if (mainFrame) {
+        showLoading(true);
         StartUrl = address;
         post_.clear();
         HarvestNavigatorPage([] {});
@@ -767,13 +780,24 @@ void TWebNavigatorForm::RefreshToolButtonClick() {
 
 void TWebNavigatorForm::StopToolButtonClick() {
     page_->triggerAction(QWebEnginePage::Stop);
+    showLoading(false);
     QGuiApplication::restoreOverrideCursor();
     if (WaitForm && WaitForm->RequestRunning())
         for (int i = 0; i < 3; ++i)
             WaitForm->TerminatorButtonClick();
 }
 
+void TWebNavigatorForm::showLoading(bool loading) {
+    if (loading)
+        WebBrowser1->setCursor(Qt::WaitCursor);
+    else
+        WebBrowser1->unsetCursor();
+}
+
 void TWebNavigatorForm::loadFinished(bool) {
+    // Loaded, failed, stopped or turned into a download (also back on the
+    // empty page it started on).
+    showLoading(false);
     if (page_->url().toString() == u"about:blank")
         return;
     if (!IsKvornAddress(StartUrl) && !showsOwnPage())

@@ -121,6 +121,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -140,6 +141,10 @@ private:
     void PushNavigatorPage(const QString &title, bool loading = true);
     void postProcessDocument();
     void loadFinished(bool ok);
+    // The hourglass over the browser while a page or file it was sent to
+    // loads. It is the view's own cursor, so a load that never ends leaves no
+    // other window waiting.
+    void showLoading(bool loading);
     bool showsOwnPage() const;
     std::string currentContext() const;
     void takeContext(const std::string &context);
