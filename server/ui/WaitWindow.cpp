@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QProgressBar>
@@ -47,15 +48,39 @@ TWaitWindow::TWaitWindow(TWaitForm &form, QWidget *parent)
     localizeForm(this);
 
     form_.setView(this);
+    // Qt has no active window while another program has the focus, yet a
+    // request started then (a keep-alive, a long run the user left) must still
+    // hold the form the user comes back to; so the last one is kept.
+    if (QWidget *active = QApplication::activeWindow(); active != this)
+        lastActiveWindow_ = active;
+    qApp->installEventFilter(this);
 }
 
 TWaitWindow::~TWaitWindow() {
+    qApp->removeEventFilter(this);
     form_.setView(nullptr);
+}
+
+bool TWaitWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::WindowActivate && watched != this && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow())
+            lastActiveWindow_ = widget;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget *TWaitWindow::formToHold() const {
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    if (lastActiveWindow_ && lastActiveWindow_->isVisible())
+        return lastActiveWindow_;
+    return QApplication::activeModalWidget();
 }
 
 void TWaitWindow::beginWait() {
     hide();
-    activeFormAtStart_ = QApplication::activeWindow();
+    activeFormAtStart_ = formToHold();
     focusAtStart_ = nullptr;
     disabledForm_ = false;
     if (activeFormAtStart_ && activeFormAtStart_ != this && activeFormAtStart_->isEnabled()) {

@@ -1,8 +1,9 @@
 // The wait window of the request window: hidden while an answer comes quickly,
 // shown with a progress bar and the interrupt button "Прервать" over the form
-// that was active when the request started once the answer is slow. It only
-// shows what the request cycle (TWaitForm) tells it; the button hands the
-// interruption back to it.
+// that was active when the request started once the answer is slow. While
+// another program has the focus, that form is the program's last active window
+// (or else the modal window on top). It only shows what the request cycle
+// (TWaitForm) tells it; the button hands the interruption back to it.
 #pragma once
 
 #include "server/WaitForm.h"
@@ -35,9 +36,17 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Follows the program's window activations for lastActiveWindow_.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The form a request starting now holds: the active window, or while the
+    // program is in the background its last active window, or else the top
+    // modal window; none that is closed or hidden.
+    QWidget *formToHold() const;
+
     TWaitForm &form_;
+    QPointer<QWidget> lastActiveWindow_;
     QPointer<QWidget> activeFormAtStart_;
     QPointer<QWidget> focusAtStart_;
     bool disabledForm_ = false;

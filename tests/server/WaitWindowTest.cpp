@@ -72,6 +72,96 @@ TEST_F(WaitWindowTest, SlowAnswerShowsWindowCentredOverActiveForm) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// The form the wait disables and centres the window over, also when another
+// program has the focus as the request starts (a keep-alive, or a long run the
+// user left): then it is the program's last active window, or else the modal
+// window on top; a window closed since is never taken.
+enum class WaitStart { FormActive, InBackground, LastActiveClosedUnderModal, LastActiveClosed };
+
+struct WaitStartCase {
+    const char *name;
+    WaitStart start;
+    enum Held { Form, Modal, None } held;
+    friend void PrintTo(const WaitStartCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class WaitWindowHeldForm : public WaitWindowTest,
+                           public ::testing::WithParamInterface<WaitStartCase> {};
+
+TEST_P(WaitWindowHeldForm, IsDisabledAndCentredUnder) {
+    const WaitStartCase &c = GetParam();
+    QDialog modal;
+    modal.setObjectName("ModalDialog");
+    modal.setGeometry(320, 260, 400, 300);
+    modal.setWindowModality(Qt::ApplicationModal);
+    QWidget child(&modal, Qt::Window);
+    child.setObjectName("ChildOfModal");
+    child.setGeometry(500, 400, 200, 150);
+    switch (c.start) {
+    case WaitStart::FormActive:
+        break;
+    case WaitStart::InBackground:
+        QApplication::setActiveWindow(nullptr);
+        break;
+    case WaitStart::LastActiveClosedUnderModal:
+        modal.show();
+        modal.activateWindow();
+        ASSERT_TRUE(TestPeer::waitFor([&] { return QApplication::activeWindow() == &modal; }));
+        child.show();
+        child.activateWindow();
+        ASSERT_TRUE(TestPeer::waitFor([&] { return QApplication::activeWindow() == &child; }));
+        QApplication::setActiveWindow(nullptr);
+        child.close();
+        break;
+    case WaitStart::LastActiveClosed:
+        QApplication::setActiveWindow(nullptr);
+        mainForm.close();
+        break;
+    }
+    ASSERT_EQ(QApplication::activeWindow(), c.start == WaitStart::FormActive ? &mainForm : nullptr);
+
+    QWidget *held = c.held == WaitStartCase::Form    ? &mainForm
+                    : c.held == WaitStartCase::Modal ? static_cast<QWidget *>(&modal)
+                                                     : nullptr;
+    peer.push([](const PeerRequest &r) {
+        PeerReply reply = goodReply(r);
+        reply.delayMs = 1500;
+        return reply;
+    });
+    bool checked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &timerContext, [&] {
+        if (checked || !window.isVisible())
+            return;
+        checked = true;
+        EXPECT_EQ(window.ActiveFormAtStart(), held);
+        for (QWidget *w : {&mainForm, static_cast<QWidget *>(&modal)})
+            EXPECT_EQ(w->isEnabled(), w != held) << w->objectName().toStdString();
+        if (held) {
+            const QPoint offset = window.frameGeometry().center() - held->frameGeometry().center();
+            EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+        }
+    });
+    poll.start(20);
+    EXPECT_EQ(form.RunRequest("O", "IBIS", answer), 1);
+    poll.stop();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(mainForm.isEnabled());
+    EXPECT_TRUE(modal.isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, WaitWindowHeldForm,
+    ::testing::Values(WaitStartCase{"FormActive", WaitStart::FormActive, WaitStartCase::Form},
+                      WaitStartCase{"InBackgroundFormActiveLast", WaitStart::InBackground,
+                                    WaitStartCase::Form},
+                      WaitStartCase{"InBackgroundLastActiveClosedUnderModal",
+                                    WaitStart::LastActiveClosedUnderModal, WaitStartCase::Modal},
+                      WaitStartCase{"InBackgroundLastActiveClosed", WaitStart::LastActiveClosed,
+                                    WaitStartCase::None}),
+    [](const ::testing::TestParamInfo<WaitStartCase> &info) { return info.param.name; });
+
 TEST_F(WaitWindowTest, FastAnswerShowsNothingAndRestoresCursor) {
     form.ShowWaitingSeconds = 3;
     EXPECT_EQ(form.RunRequest("O", "IBIS", answer), 1);
