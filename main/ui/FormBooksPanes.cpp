@@ -582,9 +582,9 @@ void TFormBooks::ComboBoxDbName2Change() {
     const TWorkstationSettings &s = state_.Settings;
     TPaneViewsState &v = state_.Views;
     // Marks and chosen records name records of the database left behind;
-    // they go also when the new database offers no search type to reset them.
-    ClearPaneMarks(state_.Marks[kRightPane], nullptr);
-    state_.RightMarkedRecords.Clear();
+    // they go, with the mark cells shown, also when the new database offers
+    // no search type to refill the pane (its old rows then stay unmarked).
+    BitBtnNoSel2Click();
     const std::string right = comboDatabase(ComboBoxDbName2);
     const TDatabaseKind rightKind = DatabaseKind(s, right);
     if (!right.empty()) {

@@ -242,10 +242,11 @@ TEST_F(MarksMainWindow, AMarkClickPastTheTermsOnlyActivatesThePane) {
 }
 
 // The transfer pane's chosen records and marks belong to its database and
-// search: a change of either forgets them, so the status bar, which shows no
-// marks then, tells the truth and the add-contingent command takes none of
-// the old records (here with no current row, nothing at all). The catalogue
-// of the sample offers the transfer pane no search type.
+// search: a change of either forgets them and empties the mark cells shown,
+// so the grid and the status bar, which show no marks then, tell the truth
+// and the add-contingent command takes none of the old records (here with no
+// current row, nothing at all). The catalogue of the sample offers the
+// transfer pane no search type.
 TEST_F(MarksMainWindow, ARightDatabaseOrSearchTypeChangeForgetsTheChosenRecords) {
     start();
     ASSERT_TRUE(form_->Started());
@@ -272,8 +273,12 @@ TEST_F(MarksMainWindow, ARightDatabaseOrSearchTypeChangeForgetsTheChosenRecords)
         f.ComboBoxSchType2->setCurrentIndex(state.Views.Transfer.Prefixes.IndexOf("DISCN="));
         f.ComboBoxSchType2Change();
         ASSERT_EQ(state.Views.RightPrefix, "DISCN=");
-        // Records 1 and 2 chosen in the marked-records window, record 1 also
-        // marked in the table.
+        // The first row of the pane's grid marked; records 1 and 2 chosen in
+        // the marked-records window, record 1 also marked in the table.
+        TMyAdvStringGrid *grid = f.StrG2->isVisible() ? f.StrG2 : f.StrgTab2;
+        ASSERT_TRUE(grid->isVisible());
+        f.MarkGridMouseDown(grid, true, 0, 1);
+        ASSERT_EQ(grid->Cells(0, 1), QStringLiteral("1"));
         state.RightMarkedRecords.Append("1");
         state.RightMarkedRecords.Append("2");
         state.Marks[kRightPane].MarkedMfns.Add(1);
@@ -281,6 +286,11 @@ TEST_F(MarksMainWindow, ARightDatabaseOrSearchTypeChangeForgetsTheChosenRecords)
         f.ShowMarkCount(kRightPane, 2);
 
         change();
+        // Whatever rows the pane still shows, none shows a mark.
+        for (TMyAdvStringGrid *shown : {f.StrgTab2, f.StrG2})
+            for (int row = 1; shown->isVisible() && row < shown->RowCount(); ++row)
+                EXPECT_NE(shown->Cells(0, row), QStringLiteral("1"))
+                    << shown->objectName().toStdString() << " row " << row;
         EXPECT_TRUE(state.RightMarkedRecords.IsEmpty());
         EXPECT_EQ(state.Marks[kRightPane].MarkedMfns.Count(), 0);
         EXPECT_EQ(state.Marks[kRightPane].MarkCounts.Count(), 0);
