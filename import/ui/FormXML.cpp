@@ -90,6 +90,33 @@ private:
     std::function<void(const QModelIndex &)> pressed_;
 };
 
+// Lets only the left button choose an item of the label list: the menu takes
+// a release of any button on an item as a choice, so another button's press,
+// double click and release on the list are kept from it (the list stays open).
+// A press outside the list still reaches it and closes it.
+class LeftButtonChoosesLabel : public QObject {
+public:
+    explicit LeftButtonChoosesLabel(QMenu *menu) : QObject(menu), menu_(menu) {
+        menu->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            return mouse->button() != Qt::LeftButton &&
+                   menu_->rect().contains(mouse->position().toPoint());
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    QMenu *menu_;
+};
+
 } // namespace
 
 TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
@@ -210,6 +237,7 @@ TFormXML::TFormXML(TBooksState &state, QWidget *mainWindow, QWidget *parent)
                       "VarBitBtn1");
     MnuMetList = new QMenu(this);
     MnuMetList->setObjectName(QStringLiteral("MnuMetList"));
+    new LeftButtonChoosesLabel(MnuMetList);
     CheckBoxFLC = new QCheckBox(QStringLiteral("ФЛК"), this);
     CheckBoxFLC->setObjectName(QStringLiteral("CheckBoxFLC"));
     CheckBoxUpdif = new QCheckBox(QStringLiteral("Актуализация"), this);

@@ -675,6 +675,40 @@ TEST_F(FormXmlTest, OnlyTheLeftButtonMovesTheRowTheCommandsTake) {
     }
 }
 
+// Only the left button chooses a label in the label list: a right or middle
+// click on an item puts nothing into the label cell and leaves the list open.
+TEST_F(FormXmlTest, OnlyTheLeftButtonChoosesALabelInTheList) {
+    TFormXML form(state_, nullptr);
+    form.ImportRecordType = "DISC";
+    form.resize(800, 500);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.findChild<QRadioButton *>("RadioGroup1Item1")->click();
+    FileDialog::setNextFileName(writeFile("labels.csv", "A;B\r\nx;1\r\n"));
+    form.BitBtnOpenClick();
+    ASSERT_EQ(form.CurrentKind(), TImportKind::Csv);
+    TImportGridModel *model = form.Model(TImportKind::Csv);
+    model->setData(model->index(kImportLabelRow, 2), QStringLiteral("900"), Qt::EditRole);
+    form.StringGridCsv->setCurrentIndex(model->index(kImportFirstDataRow, 2));
+    form.VarBitBtn1Click();
+    QMenu *list = form.MnuMetList;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    ASSERT_GE(list->actions().size(), 2);
+    QAction *item = list->actions()[1];
+    const QString label = LabelOfItem(item->text());
+    ASSERT_NE(label, QStringLiteral("900"));
+    const QPoint at = list->actionGeometry(item).center();
+    for (const Qt::MouseButton button : kNotLeftButtons) {
+        SCOPED_TRACE(button);
+        QTest::mouseClick(list, button, {}, at);
+        EXPECT_EQ(model->Grid().Cell(2, kImportLabelRow), QStringLiteral("900"));
+        EXPECT_TRUE(list->isVisible());
+    }
+    QTest::mouseClick(list, Qt::LeftButton, {}, at);
+    EXPECT_EQ(model->Grid().Cell(2, kImportLabelRow), label);
+    EXPECT_FALSE(list->isVisible());
+}
+
 // The import list is written back only when the server takes it: a user
 // without file rights is told that the list was not written.
 TEST_F(FormXmlTest, ImportListTheServerRefusesIsSaid) {
