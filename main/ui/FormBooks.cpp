@@ -181,8 +181,9 @@ void TFormBooks::closeEvent(QCloseEvent *event) {
 void TFormBooks::ActivatePaneColours(int pane) {
     const QColor active = WindowsColor(state_.Settings.Int(Key("ColorActiv")), palette());
     const QColor window = palette().color(QPalette::Base);
-    // A computed provision table keeps its own colour; a special table shows
-    // the colour of its kind when its pane is active.
+    // A computed provision table keeps its own colour; a special table keeps
+    // the colour of its kind whichever pane is active, so that the commands
+    // of the other panes leave it marked as a display table.
     const bool provision = ToolButtonKum->isVisible() && ToolButtonKum->isChecked();
     const QColor special = WindowsColor(state_.Settings.Int(Key("StrgColor2")), palette());
     const std::array<std::pair<TMyAdvStringGrid *, int>, 6> grids{{{StrG1, kLeftPane},
@@ -195,10 +196,10 @@ void TFormBooks::ActivatePaneColours(int pane) {
         if (gridPane == kLinkPane && provision)
             continue;
         QPalette colours = grid->palette();
-        colours.setColor(QPalette::Base, gridPane != pane ? window
-                                         : grid == StrgTabLink && state_.Link.SpecialTable
-                                             ? special
-                                             : active);
+        const bool specialTable = grid == StrgTabLink && state_.Link.SpecialTable;
+        colours.setColor(QPalette::Base, specialTable       ? special
+                                         : gridPane == pane ? active
+                                                            : window);
         grid->setPalette(colours);
     }
     state_.ActivePane = pane;

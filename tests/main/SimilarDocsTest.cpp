@@ -5,13 +5,17 @@
 #include "common/Codecs.h"
 #include "controls/LoopSpeedButton.h"
 #include "main/SimilarDocs.h"
+#include "main/Subsystems.h"
+#include "main/ui/WindowsColors.h"
 #include "tests/main/Lines.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 TEST(SimilarDocsFormat, CommentLinesAreLeftOutAndTheRestJoined) {
@@ -237,4 +241,55 @@ TEST_F(SimilarTable, TitleClickShowsTheRowsAsText) {
     form_->SetSubsystems(kept);
     EXPECT_EQ(viewer.shown, 1);
     EXPECT_EQ(viewer.text, rows);
+}
+
+namespace {
+
+// A record editor whose user leaves at once without changes.
+struct LeavingWorksheets : TWorksheetLibrary {
+    int WsInit(TIniFile &) override { return 0; }
+    int WsEditRecords(const std::string &, const std::string &, const std::string &, TStringList &,
+                      const QString &) override {
+        ++edits;
+        return 2;
+    }
+    void SetInitiallyChanged(int) override {}
+    int edits = 0;
+};
+
+} // namespace
+
+// The result table keeps its own colour while the commands of the other panes
+// make their pane the active one (the transfer pane's edit button, after the
+// editor ran, and the search pane's view); the brief list takes the window
+// colour as ever.
+TEST_F(SimilarTable, CommandsOfOtherPanesLeaveTheTableItsColour) {
+    ASSERT_GE(showSimilarDocuments().size(), 2u);
+    LeavingWorksheets worksheets;
+    TSubsystems subsystems = form_->Subsystems();
+    subsystems.Worksheets = &worksheets;
+    form_->SetSubsystems(subsystems);
+    const auto colour = [](const QWidget *grid) {
+        return grid->palette().color(QPalette::Base).name().toStdString();
+    };
+    const std::string special =
+        WindowsColor(form_->State().Settings.Int(Key("StrgColor2")), form_->palette())
+            .name()
+            .toStdString();
+    const std::string window = form_->palette().color(QPalette::Base).name().toStdString();
+    ASSERT_NE(special, window);
+    ASSERT_TRUE(form_->State().Link.SpecialTable);
+    ASSERT_EQ(colour(form_->StrgTabLink), special);
+    const std::tuple<const char *, int, std::function<void()>> commands[] = {
+        {"transfer pane edit", kRightPane, [this] { form_->ToolButtonCorRight->click(); }},
+        {"search pane view", kLeftPane, [this] { form_->ToolButtonLook1->click(); }}};
+    for (const auto &[name, pane, run] : commands) {
+        SCOPED_TRACE(name);
+        run();
+        EXPECT_EQ(form_->State().ActivePane, pane);
+        EXPECT_EQ(colour(form_->StrgTabLink), special);
+        EXPECT_EQ(colour(form_->StrgLink), window);
+    }
+    EXPECT_EQ(worksheets.edits, 1);
+    form_->SetSubsystems({});
 }
