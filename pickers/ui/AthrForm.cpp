@@ -555,21 +555,28 @@ void TAthrForm::clearTermRows(int from) {
         setRow(r, THeadingRow{});
 }
 
+std::string TAthrForm::shownTerm(std::string term, THeadingRow &heading) {
+    while (!term.empty() && beginsWith(term, TermPrefix)) {
+        heading = headingFromPosting(term);
+        if (!heading.Text.isEmpty())
+            return term;
+        term = NextTerm();
+    }
+    return {};
+}
+
 void TAthrForm::FillTermPage(const std::string &key) {
     if (DbName.empty())
         return;
     TScopedWaitCursor wait;
-    std::string term = SeekTerm(key);
+    THeadingRow heading;
+    std::string term = shownTerm(SeekTerm(key), heading);
     int row = 1;
-    if (!term.empty() && beginsWith(term, TermPrefix)) {
-        while (row < TRMStringGrid->RowCount()) {
-            setRow(row++, headingFromPosting(term));
-            if (row >= TRMStringGrid->RowCount())
-                break;
-            term = NextTerm();
-            if (term.empty() || !beginsWith(term, TermPrefix))
-                break;
-        }
+    while (!term.empty() && row < TRMStringGrid->RowCount()) {
+        setRow(row++, heading);
+        if (row >= TRMStringGrid->RowCount())
+            break;
+        term = shownTerm(NextTerm(), heading);
     }
     clearTermRows(row);
     TRMStringGrid->FocusCell(2, 1);
@@ -588,12 +595,11 @@ void TAthrForm::NextTRMBitBtnClick() {
         return;
     }
     SeekTerm(TermPrefix + rowKey(lastRow));
-    const std::string term = NextTerm();
-    if (term.empty() || !beginsWith(term, TermPrefix)) {
+    THeadingRow heading;
+    if (shownTerm(NextTerm(), heading).empty()) {
         NextTRMBitBtn->setEnabled(false);
         return;
     }
-    const THeadingRow heading = headingFromPosting(term);
     const THeadingRow first = rowAt(1);
     PrevRowTexts.AddObject(first.Text.toStdString(), first.Mfn);
     PrevRowStatus.AddObject(first.Status.toStdString(), first.Occurrence);

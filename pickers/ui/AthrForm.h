@@ -126,6 +126,11 @@ private:
         int Tag = 0;
     };
     THeadingRow headingFromPosting(const std::string &term);
+    // From the term on, the first term under the prefix whose heading the
+    // display format gives a text, with that heading in `heading`; empty past
+    // the prefix's last term. A heading without a text is not listed: a blank
+    // row cannot be told apart nor chosen, and the grid's marks stop at it.
+    std::string shownTerm(std::string term, THeadingRow &heading);
     THeadingRow rowAt(int row) const;
     void setRow(int row, const THeadingRow &heading);
     void clearTermRows(int from);

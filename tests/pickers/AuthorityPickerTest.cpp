@@ -494,7 +494,8 @@ TEST_F(AuthorityPicker, FragmentPageAndTheSecondCall) {
 // A display format that writes all occurrences of a field on one line gives
 // the second see reference no text: it is not listed, so the rows that are
 // listed are marked when chosen and a second click unchooses them. A search
-// whose hits show no text at all leaves the grid with one empty row.
+// whose hits show no text at all leaves the grid with one empty row. The
+// dictionary page leaves such headings out in the same way.
 TEST_F(AuthorityPicker, AHeadingWithoutADisplayTextIsNotListed) {
     call_.InputParam = "ATHRA,A=,0,v***";
     call_.AllowMultiple = true;
@@ -525,6 +526,71 @@ TEST_F(AuthorityPicker, AHeadingWithoutADisplayTextIsNotListed) {
                 EXPECT_EQ(frag()->Objects(2, 1), 0);
                 form_->ToggleRow(frag(), 1);
                 EXPECT_EQ(form_->SelectedTexts.Count(), 0);
+            }();
+            // The dictionary page passes over the terms whose headings show
+            // no text (those of the records without see references, the
+            // last term among them): scrolling down and up walks the other
+            // headings (the key format gives each heading as its term),
+            // every row shows its tick, and a key that falls on a term left
+            // out starts the page at the heading after it. So on a page of
+            // eight rows, whose portion of 27 terms holds the whole prefix, and
+            // on one of three rows, whose portions of 12 terms end inside it.
+            form_->DisplayFormat = "if p(v410) then v*** fi";
+            form_->KeyFormat = "*";
+            form_->AthrTabbedNotebook->setCurrentIndex(1);
+            QStringList expected = kDictionary;
+            for (const QString &blank :
+                 {QStringLiteral("Остроградский, Михаил Васильевич"),
+                  QStringLiteral("Сергеев, Игорь Викторович"), QStringLiteral("Эйлер, Леонард")})
+                expected.removeAll(blank);
+            // The first see reference's output line holds both of them.
+            for (const QString &see :
+                 {QStringLiteral("Pushkin, Aleksandr"), QStringLiteral("Пушкин, А. С.")})
+                expected.replace(expected.indexOf(see),
+                                 QStringLiteral("Pushkin, AleksandrПушкин, А. С."));
+            [&] {
+                for (const int rowCount : {9, 4}) {
+                    SCOPED_TRACE(rowCount);
+                    dict()->SetRowCount(rowCount);
+                    form_->FillTermPage(form_->TermPrefix);
+                    const int last = rowCount - 1;
+                    ASSERT_LT(last, expected.size());
+                    const auto rowsShown = [&] {
+                        QStringList rows;
+                        for (int r = 1; r <= last; ++r)
+                            rows << dict()->Cells(2, r);
+                        return rows;
+                    };
+                    const auto ticksFollow = [&] {
+                        for (int r = 1; r <= last; ++r) {
+                            SCOPED_TRACE(r);
+                            form_->ToggleRow(dict(), r);
+                            EXPECT_EQ(dict()->Cells(0, r), "1");
+                            EXPECT_EQ(form_->SelectedTexts.Count(), 1);
+                            form_->ToggleRow(dict(), r);
+                            EXPECT_EQ(dict()->Cells(0, r), "0");
+                            EXPECT_EQ(form_->SelectedTexts.Count(), 0);
+                        }
+                    };
+                    const QStringList firstPage = rowsShown();
+                    ticksFollow();
+                    QStringList seen = firstPage;
+                    for (int steps = 0; form_->NextTRMBitBtn->isEnabled() && steps < 20; ++steps) {
+                        const QString first = dict()->Cells(2, 1);
+                        form_->NextTRMBitBtnClick();
+                        if (dict()->Cells(2, 1) != first)
+                            seen << dict()->Cells(2, last);
+                    }
+                    EXPECT_EQ(seen.join(u'|').toStdString(), expected.join(u'|').toStdString());
+                    ticksFollow();
+                    while (form_->PrevTRMBitBtn->isEnabled())
+                        form_->PrevTRMBitBtnClick();
+                    EXPECT_EQ(rowsShown(), firstPage);
+                    form_->PutKey(QStringLiteral("Сергеев"));
+                    form_->KeyEditTimerTimer();
+                    EXPECT_EQ(dict()->Cells(2, 1), QStringLiteral("Фомин, Владимир Петрович"));
+                    EXPECT_FALSE(form_->NextTRMBitBtn->isEnabled());
+                }
             }();
             form_->CancelBitBtn->click();
         });
