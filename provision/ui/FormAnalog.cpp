@@ -372,10 +372,19 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
     // full text take.
     new TLeftButtonSelectsFilter(StringGrid1);
     new TLeftButtonSelectsFilter(StringGrid2);
-    new TLeftDoubleClick(StringGrid1,
-                         [this](const QModelIndex &at) { StringGrid2DblClick(false, at.row()); });
-    new TLeftDoubleClick(StringGrid2,
-                         [this](const QModelIndex &at) { StringGrid2DblClick(true, at.row()); });
+    // A left double click anywhere in a grid shows a record: on a data row
+    // that row's; on the header row or below the last row the current row's.
+    // A press on the header row leaves the current row where it was.
+    for (TMyAdvStringGrid *grid : {StringGrid1, StringGrid2}) {
+        const bool candidateGrid = grid == StringGrid2;
+        grid->SetFixedCellsKeepCurrent(true);
+        new TLeftDoubleClick(grid, [this, grid, candidateGrid](const QModelIndex &at) {
+            StringGrid2DblClick(candidateGrid,
+                                at.row() >= grid->FixedRows() ? at.row() : grid->Row());
+        });
+        new TFreeAreaDoubleClick(
+            grid, [this, grid, candidateGrid] { StringGrid2DblClick(candidateGrid, grid->Row()); });
+    }
 
     const int pointSize = localizeForm(this);
     if (pointSize != 8)

@@ -648,6 +648,62 @@ TEST_F(AnalogTest, ADoubleClickShowsTheRecordInTheDatabaseItWasListedFrom) {
     EXPECT_EQ(viewer.shown, 2);
 }
 
+// A left double click anywhere in either grid shows the current row's record:
+// on a data row that row's, below the last row or on the header row the
+// record of the row that was current. A right double click shows nothing.
+TEST_F(AnalogTest, ADoubleClickAnywhereInAGridShowsTheCurrentRowsRecord) {
+    CountingViewer viewer;
+    TFormAnalog form(state);
+    form.SetRecordViewer(&viewer);
+    form.Launch(start({baseWithFive()}, {2, 3, 1}));
+    form.resize(1000, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    enum Place { DataRow, FreeArea, HeaderRow };
+    const struct {
+        const char *what;
+        TMyAdvStringGrid *grid;
+        Place place;
+    } cases[] = {{"691 occurrence", form.StringGrid1, DataRow},
+                 {"691 table's free area", form.StringGrid1, FreeArea},
+                 {"691 table's header", form.StringGrid1, HeaderRow},
+                 {"candidate", form.StringGrid2, DataRow},
+                 {"candidate grid's free area", form.StringGrid2, FreeArea},
+                 {"candidate grid's header", form.StringGrid2, HeaderRow}};
+    const auto settle = [] { QTest::qWait(QApplication::doubleClickInterval() + 100); };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMyAdvStringGrid *grid = c.grid;
+        const int last = grid->RowCount() - 1;
+        ASSERT_GE(last, 3);
+        const auto cellCentre = [&](int row) {
+            return grid->visualRect(grid->model()->index(row, 1)).center();
+        };
+        // The second row is made current; the data row's case clicks the third.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(2));
+        settle();
+        ASSERT_EQ(grid->Row(), 2);
+        const QRect lastRow = grid->visualRect(grid->model()->index(last, 1));
+        ASSERT_LT(lastRow.bottom() + 20, grid->viewport()->height());
+        const QPoint at = c.place == DataRow ? cellCentre(3)
+                          : c.place == FreeArea
+                              ? QPoint(lastRow.center().x(), lastRow.bottom() + 10)
+                              : cellCentre(0);
+        const int row = c.place == DataRow ? 3 : 2;
+        const int shown = viewer.shown;
+        DoubleClickAt(grid->viewport(), at, Qt::RightButton);
+        EXPECT_EQ(viewer.shown, shown);
+        settle();
+        DoubleClickAt(grid->viewport(), at, Qt::LeftButton);
+        EXPECT_EQ(viewer.shown, shown + 1);
+        EXPECT_EQ(grid->Row(), row);
+        const int mfn = grid->Objects(0, row);
+        EXPECT_GT(mfn, 0);
+        const TStringList &mfns = state.Viewer.ViewMfns;
+        EXPECT_EQ(mfns.Count() == 2 ? mfns[1] : "none", std::to_string(mfn));
+        settle();
+    }
+}
+
 // While another request runs (the record viewer's, say), every command of the
 // window does nothing: no question, no message, no request, no mark or status
 // changed, no record shown and no address opened.
