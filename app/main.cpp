@@ -11,6 +11,7 @@
 #include "common/Codecs.h"
 #include "common/KeyboardLayout.h"
 #include "common/MessageBox.h"
+#include "common/MessageTable.h"
 #include "controls/BarFormMy.h"
 #include "controls/DesktopKeyboardLayout.h"
 #include "controls/EnterClicksFocusedButton.h"
@@ -38,6 +39,7 @@
 #include "import/ui/ImportServiceWindow.h"
 #include "import/ui/ReferenceListsWindow.h"
 #include "import/ui/ReformatServiceWindow.h"
+#include "main/PaneDatabase.h"
 #include "main/ui/EntryFormsAdapter.h"
 #include "main/ui/FormBooks.h"
 #include "main/ui/LabelForm.h"
@@ -49,6 +51,7 @@
 #include "provision/ui/FormFilial.h"
 #include "provision/ui/FormPageSize.h"
 #include "provision/ui/FormReport.h"
+#include "server/ServerFiles.h"
 #include "server/WaitForm.h"
 #include "server/ui/ConnectForm.h"
 #include "server/ui/WaitWindow.h"
@@ -105,7 +108,12 @@ public:
     }
     void ShowRecordsIn(const std::string &database, int viewMode) override {
         TViewerInput in = input(viewMode, std::string());
-        in.Database = database;
+        // The pane may hold another database by now: the format list is then
+        // the named database's, so that a format chosen in it exists there.
+        if (database != in.Database) {
+            in.Database = database;
+            in.DisplayFormats = formatMenuOf(database);
+        }
         ShowRecordViewer(&books_, in);
     }
     int EditContingents() override {
@@ -165,6 +173,19 @@ public:
     }
 
 private:
+    // A database's display-format list as a pane that opens it makes it: the
+    // entries of its format menu file, those of the hidden prefix left out,
+    // and message 305's entry last, which is the one chosen.
+    TStringList formatMenuOf(const std::string &database) const {
+        const TWorkstationSettings &settings = books_.State().Settings;
+        TStringList lines, menu;
+        GetServerTextFile("10", database, settings.Text(Key("PftMnu")), lines);
+        ReadFormatMenu(lines, settings.Text(Key("KKKpriz")), menu);
+        menu.Append(MessageTable().Line(305));
+        menu.PutObject(0, menu.Count() - 1);
+        return menu;
+    }
+
     TViewerInput input(int viewMode, const std::string &provisionView) const {
         TBooksState &state = books_.State();
         const TViewerLists &lists = state.Viewer;
