@@ -15,7 +15,10 @@
 #include "main/WorkstationSettings.h"
 #include "server/ServerFiles.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -50,6 +53,12 @@ QToolButton *toolButton(QWidget *bar, QBoxLayout *row, const char *name, const Q
     button->setFocusPolicy(Qt::NoFocus);
     row->addWidget(button);
     return button;
+}
+
+// A cell holds one line of the menu file: the clipboard's text (for a middle
+// click the selection's) goes in at the caret up to its first line break.
+void pasteFirstLine(QLineEdit *edit, QClipboard::Mode mode) {
+    edit->insert(FirstTextLine(QApplication::clipboard()->text(mode)));
 }
 
 } // namespace
@@ -213,6 +222,7 @@ TFormGenMnu::TFormGenMnu(TBooksState &state, QWidget *parent) : QDialog(parent),
         "QLineEdit { background: palette(highlight); color: palette(highlighted-text); }"));
     VarEdit2->hide();
     VarEdit2->installEventFilter(this);
+    DropsKeepFirstLine(VarEdit2);
 
     PanelBottom = new QWidget(this);
     PanelBottom->setObjectName("PanelBottom");
@@ -655,10 +665,30 @@ bool TFormGenMnu::eventFilter(QObject *watched, QEvent *event) {
             unsaved_ = true;
         return true;
     }
+    if (watched == VarEdit2) {
+        // The editor's own menu pastes as its paste keys do.
+        if (event->type() == QEvent::ContextMenu) {
+            PopupLineEditMenu(VarEdit2, static_cast<QContextMenuEvent *>(event)->globalPos(),
+                              [this] { pasteFirstLine(VarEdit2, QClipboard::Clipboard); });
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton &&
+            QApplication::clipboard()->supportsSelection()) {
+            VarEdit2->deselect();
+            pasteFirstLine(VarEdit2, QClipboard::Selection);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == VarEdit2) {
             unsaved_ = true;
+            // Ctrl+V and Shift+Insert paste the clipboard's first line.
+            if (key->matches(QKeySequence::Paste)) {
+                pasteFirstLine(VarEdit2, QClipboard::Clipboard);
+                return true;
+            }
             if (varEditKey(key->key(), key->modifiers()))
                 return true;
         } else if (watched == EditKey && key->key() == Qt::Key_F6) {

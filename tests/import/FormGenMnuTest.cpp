@@ -17,14 +17,18 @@
 #include "server/WaitForm.h"
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/AnotherRequest.h"
+#include "tests/support/DropText.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -262,6 +266,61 @@ TEST_F(FormGenMnuTest, RefusedSaveNamesTheFileAndKeepsTheEdits) {
     msgbox::setNextAnswer(msgbox::Yes);
     form.BitBtnCancelClick();
     EXPECT_TRUE(form.isVisible());
+}
+
+// A cell holds one line of its menu file: two lines pasted into the cell
+// editor (by either key, its own menu or the selection's middle click) or
+// dropped on it go in as their first line, at the caret.
+TEST_F(FormGenMnuTest, APasteOrADropOfTwoLinesGivesTheCellItsFirstLine) {
+    ASSERT_TRUE(login("LIBRARIAN", "lib"));
+    TFormGenMnu form(state_);
+    ReadEmptyReferenceCopies(state_, form.Copies);
+    form.show();
+    form.RadioItem(1)->click();
+    const QString twoLines = QStringLiteral("X\r\nY");
+    const bool selection = QApplication::clipboard()->supportsSelection();
+    const struct {
+        const char *what;
+        bool runs;
+        std::function<void(QLineEdit *)> put;
+    } cases[] = {
+        {"Ctrl+V", true,
+         [](QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert", true,
+         [](QLineEdit *edit) { QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"the menu", true,
+         [](QLineEdit *edit) {
+             const QPoint at = edit->rect().center();
+             QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+             QApplication::sendEvent(edit, &request);
+             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             for (QAction *action : menu->actions())
+                 if (action->text().section(u'\t', 0, 0).remove(u'&') == QStringLiteral("Paste"))
+                     action->trigger();
+             menu->close();
+         }},
+        {"a drop", true,
+         [&twoLines](QLineEdit *edit) {
+             DropText(edit, QPoint(edit->width() - 2, edit->height() / 2), twoLines);
+         }},
+        {"a middle click", selection,
+         [&twoLines](QLineEdit *edit) {
+             QApplication::clipboard()->setText(twoLines, QClipboard::Selection);
+             QTest::mouseClick(edit, Qt::MiddleButton, {}, QPoint(edit->width() - 2, 3));
+         }},
+    };
+    QApplication::clipboard()->setText(twoLines);
+    for (const auto &c : cases) {
+        if (!c.runs)
+            continue;
+        SCOPED_TRACE(c.what);
+        typeCell(form, 0, 1, QStringLiteral("Д/О"));
+        form.VarEdit2->end(false);
+        c.put(form.VarEdit2);
+        EXPECT_EQ(form.StringGridMnu->Cells(0, 1), QStringLiteral("Д/ОX"));
+    }
+    QApplication::clipboard()->clear();
 }
 
 // A right or middle click or double click on a header cell sorts nothing, and
