@@ -108,10 +108,17 @@ TReferenceRows MenuRowsFromCopy(const TStringList &copy, int number) {
 }
 
 TStringList MenuLinesFromRows(const TReferenceRows &rows) {
+    // A cell is one line of the file, up to its first line break: a break
+    // written into it would make every later code an explanation.
+    const auto line = [](const QString &cell) {
+        std::string text = WideToAnsi(cell);
+        text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+        return text;
+    };
     TStringList pairs;
     for (const TReferenceRow &row : rows) {
-        pairs.Append(WideToAnsi(row.Code));
-        pairs.Append(WideToAnsi(row.Text));
+        pairs.Append(line(row.Code));
+        pairs.Append(line(row.Text));
     }
     return ReferenceMenuLines(pairs);
 }

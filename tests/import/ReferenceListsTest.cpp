@@ -57,6 +57,12 @@ TEST(ReferenceLists, CopiesShowAsRowsAndRowsWriteTheFile) {
     EXPECT_EQ(rows, rowsOf({{"Д/О", "Очная"}, {"<b>\"x\"</b>", "&amp;"}, {"ЗАО", ""}}));
     EXPECT_EQ(MenuLinesFromRows(rows).Join("|"),
               Utf8ToAnsiText("Д/О|Очная|<b>\"x\"</b>|&amp;|ЗАО|"));
+    // A cell holding a line break writes its first line: every later code
+    // and explanation keeps its place in the file.
+    EXPECT_EQ(MenuLinesFromRows(
+                  rowsOf({{"Д/ОX\r\nY", "Очная"}, {"З/О", "Заочная\nx"}, {"В/О\rz", "Вечерняя"}}))
+                  .Join("|"),
+              Utf8ToAnsiText("Д/ОX|Очная|З/О|Заочная|В/О|Вечерняя"));
 
     // The category identifiers are kept upper-cased in UTF-8 and shown as such.
     const TStringList kept = CopyFromSavedLines(ansiLines({"ук", "учебная"}), kCategoryIdList);
