@@ -171,7 +171,9 @@ void TFormBooks::ComboBoxDbName1Change() {
         ToolButtonConv->setVisible(s.On(Key("AccessConv")));
         MenuServImp->setEnabled(s.On(Key("AccessImport")));
         MenuServConv->setEnabled(s.On(Key("AccessConv")));
-        ToolButtonTree->show();
+        // The curriculum button only for a user with its right, which the
+        // start-up applied: a database choice gives back no command it hid.
+        ToolButtonTree->setVisible(s.On(Key("AccessUpl")));
         CopySearchItemLists(s, kind, DatabaseKind(s, link), v.Items);
         if (link == s.Text(Key("NameVUZ")) || !s.Text(Key("NameLinkStart")).empty())
             s.SetText(Key("NameLinkStart"), {});

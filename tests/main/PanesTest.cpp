@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -824,27 +825,53 @@ TEST_F(PanesTest, AMaskedTablePagesToItsLastRecordAfterAnyEarlierRead) {
 }
 
 // A pane's edit button follows its database's kind only where the user has
-// the pane's own right: neither a database chosen again nor the link pane's
-// refill brings back an edit button the rights hide.
+// the pane's own right, and the curriculum button shows only with its right:
+// neither a database chosen again, the personal settings applied (which choose
+// the left database again when readers access changes) nor the link pane's
+// refill brings back a button the rights hide.
 TEST_F(PanesTest, ADatabaseChoiceKeepsTheEditButtonsTheRightsHide) {
-    for (const char *right : {"AccessCorrLt", "AccessCorrRt", "AccessCorrLink"})
+    for (const char *right : {"AccessCorrLt", "AccessCorrRt", "AccessCorrLink", "AccessUpl"})
         data_.setIni("MAIN", right, "0");
     start();
     ASSERT_TRUE(form_->Started());
     TFormBooks &f = *form_;
-    const std::pair<QToolButton *, std::function<void()>> panes[] = {
-        {f.ToolButtonCorLeft, [&f] { f.ComboBoxDbName1Change(); }},
-        {f.ToolButtonCorRight, [&f] { f.ComboBoxDbName2Change(); }},
-        {f.ToolButtonCorLink, [&f] { f.ComboBoxLinkChange(); }},
+    ASSERT_EQ(f.State().Pane(kLeftPane).DbName, "VUZ");
+    // The curriculum window is there: only the right hides its button.
+    struct : TServiceWindow {
+        void Show() override {}
+    } plan;
+    TSubsystems subsystems = f.Subsystems();
+    subsystems.CurriculumPlan = &plan;
+    f.SetSubsystems(subsystems);
+    const auto applySettings = [this, &f] {
+        onNextDialog([&f](QWidget *dialog) {
+            TWorkstationSettings &s = f.State().Settings;
+            s.SetOn(Key("AccessRDR"), !s.On(Key("AccessRDR")));
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        f.ToolButtonSetPrive->click();
+    };
+    const struct {
+        const char *how;
+        QToolButton *button;
+        std::function<void()> choose;
+    } cases[] = {
+        {"left database", f.ToolButtonCorLeft, [&f] { f.ComboBoxDbName1Change(); }},
+        {"right database", f.ToolButtonCorRight, [&f] { f.ComboBoxDbName2Change(); }},
+        {"link database", f.ToolButtonCorLink, [&f] { f.ComboBoxLinkChange(); }},
+        {"left database", f.ToolButtonTree, [&f] { f.ComboBoxDbName1Change(); }},
+        {"personal settings", f.ToolButtonTree, applySettings},
     };
     ASSERT_TRUE(linkRefillEnded());
-    for (const auto &[button, choose] : panes) {
-        SCOPED_TRACE(button->objectName().toStdString());
-        EXPECT_FALSE(button->isVisibleTo(&f));
-        choose();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString() + " after the " + c.how);
+        EXPECT_FALSE(c.button->isVisibleTo(&f));
+        c.choose();
         ASSERT_TRUE(linkRefillEnded());
-        EXPECT_FALSE(button->isVisibleTo(&f));
+        EXPECT_FALSE(c.button->isVisibleTo(&f));
     }
+    EXPECT_FALSE(f.MenuServUPL->isEnabled());
+    f.SetSubsystems({});
 }
 
 TEST_F(PanesTest, ADatabaseChosenFromTheDropDownStartsWithItsFirstSearchType) {
