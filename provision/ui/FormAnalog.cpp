@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -358,6 +359,16 @@ TFormAnalog::TFormAnalog(TBooksState &state, QWidget *parent)
         grid->setColumnWidth(0, state_.Fixed.MarkColumnWidth);
     }
     StringGrid2->horizontalHeader()->setStretchLastSection(true);
+    // The row the user makes current in a grid, by a key or by a click in any
+    // column, is the session's row of that grid too: redrawing both grids after
+    // a mark, a status or a sort in one of them leaves each on its own row.
+    for (TMyAdvStringGrid *grid : {StringGrid1, StringGrid2}) {
+        TGridModel &model = grid == StringGrid1 ? session_->Table691 : session_->Candidates;
+        connect(grid, &QTableWidget::currentCellChanged, this, [this, &model](int row) {
+            if (!renderingGrids_ && row >= 1)
+                model.SetRow(row);
+        });
+    }
 
     connect(ToolButtonPrev, &QToolButton::clicked, this, &TFormAnalog::ToolButtonPrevClick);
     connect(ToolButtonNext, &QToolButton::clicked, this, &TFormAnalog::ToolButtonNextClick);
@@ -441,6 +452,9 @@ void TFormAnalog::closeEvent(QCloseEvent *event) {
 }
 
 void TFormAnalog::renderGrids() {
+    // While the cells are rewritten the grids' rows follow the session's, not
+    // the other way round.
+    const QScopedValueRollback rendering(renderingGrids_, true);
     auto copy = [](const TGridModel &model, TMyAdvStringGrid *grid) {
         grid->SetColCount(std::max(2, model.ColCount()));
         grid->SetRowCount(std::max(2, model.RowCount()));

@@ -89,6 +89,8 @@ private:
     TRecordViewer *viewer_ = nullptr;
     QTextEdit *scratch_;
     int savedPane_ = 0;
+    // Set while renderGrids writes the session's rows into the grids.
+    bool renderingGrids_ = false;
 };
 
 // The one analogue window, created by the start-up.

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -701,6 +702,82 @@ TEST_F(AnalogTest, ADoubleClickAnywhereInAGridShowsTheCurrentRowsRecord) {
         const TStringList &mfns = state.Viewer.ViewMfns;
         EXPECT_EQ(mfns.Count() == 2 ? mfns[1] : "none", std::to_string(mfn));
         settle();
+    }
+}
+
+// Each grid keeps the row the user chose in it, by the arrow keys or by a
+// click in any column: a mark, a status or a sort in the other grid leaves it
+// there, and the double click and the full-text button take that row.
+TEST_F(AnalogTest, EachGridKeepsItsRowWhenTheOtherGridChanges) {
+    std::vector<int> resources;
+    for (int n = 1; n <= 3; ++n)
+        resources.push_back(
+            addRecord("EBS", {{903, "ЭБС/Р-" + std::to_string(n)},
+                              {951, "^Ihttps://ebs.example.org/r" + std::to_string(n)}}));
+    QList<QUrl> opened;
+    SetDesktopOpenerForTest([&opened](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    const auto openerBack = qScopeGuard([] { SetDesktopOpenerForTest({}); });
+    CountingViewer viewer;
+    TFormAnalog form(state);
+    form.SetRecordViewer(&viewer);
+    form.Launch(start({baseWithFive()}, {resources[0], resources[1], resources[2]}, true, "EBS"));
+    form.resize(1000, 700);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_GE(form.StringGrid1->RowCount(), 6);
+    ASSERT_EQ(form.StringGrid2->RowCount(), 4);
+    const auto settle = [] { QTest::qWait(QApplication::doubleClickInterval() + 100); };
+    const auto cellCentre = [](TMyAdvStringGrid *grid, int row, int column) {
+        return grid->visualRect(grid->model()->index(row, column)).center();
+    };
+    const struct {
+        const char *what;
+        TMyAdvStringGrid *chosen;
+        int clickedRow, column, downs;
+        TMyAdvStringGrid *other;
+        int otherRow, otherColumn; // the other grid's click: a mark, a status, the sort
+        int rows691, candidateRow;
+    } cases[] = {
+        {"Down keys in the candidate grid, then a 691 mark", form.StringGrid2, 1, 1, 2,
+         form.StringGrid1, 2, 0, 2, 3},
+        {"a click in 691 column 1, then a candidate status click", form.StringGrid1, 4, 1, 0,
+         form.StringGrid2, 1, 0, 4, 1},
+        {"Down keys in the 691 table, then a candidate sort", form.StringGrid1, 1, 2, 2,
+         form.StringGrid2, 0, 1, 3, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(c.chosen->viewport(), Qt::LeftButton, {},
+                          cellCentre(c.chosen, c.clickedRow, c.column));
+        for (int n = 0; n < c.downs; ++n)
+            QTest::keyClick(c.chosen, Qt::Key_Down);
+        settle();
+        QTest::mouseClick(c.other->viewport(), Qt::LeftButton, {},
+                          cellCentre(c.other, c.otherRow, c.otherColumn));
+        settle();
+        EXPECT_EQ(form.StringGrid1->Row(), c.rows691);
+        EXPECT_EQ(form.StringGrid2->Row(), c.candidateRow);
+        // A double click below each grid's last row shows its current row's record.
+        for (auto [grid, row] : {std::pair{form.StringGrid1, c.rows691},
+                                 std::pair{form.StringGrid2, c.candidateRow}}) {
+            const QRect lastRow = grid->visualRect(grid->model()->index(grid->RowCount() - 1, 1));
+            ASSERT_LT(lastRow.bottom() + 20, grid->viewport()->height());
+            DoubleClickAt(grid->viewport(), QPoint(lastRow.center().x(), lastRow.bottom() + 10),
+                          Qt::LeftButton);
+            const TStringList &mfns = state.Viewer.ViewMfns;
+            EXPECT_EQ(mfns.Count() == 2 ? mfns[1] : "none", std::to_string(grid->Objects(0, row)));
+            settle();
+        }
+        // The full text is the current candidate's.
+        form.ToolButtonURL->click();
+        ASSERT_FALSE(opened.isEmpty());
+        const int mfn = form.StringGrid2->Objects(0, c.candidateRow);
+        const auto at = std::find(resources.begin(), resources.end(), mfn);
+        ASSERT_NE(at, resources.end());
+        EXPECT_EQ(opened.back().toString().toStdString(),
+                  "https://ebs.example.org/r" + std::to_string(at - resources.begin() + 1));
     }
 }
 
