@@ -64,6 +64,11 @@ void check(TMyRadioGroup &group, int index) {
 
 } // namespace
 
+bool RadioCtrlArrowMy(const QKeyEvent &event) {
+    return (event.modifiers() & Qt::ControlModifier) &&
+           (event.key() == Qt::Key_Left || event.key() == Qt::Key_Right);
+}
+
 void InitRadioChoiceMy(TMyRadioGroup &group, QWidget *hostPanel,
                        std::function<bool(QRadioButton *, QKeyEvent *)> onKey,
                        std::function<void(QRadioButton *)> onClick) {

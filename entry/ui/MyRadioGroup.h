@@ -22,6 +22,11 @@ struct TMyRadioGroup {
     std::function<bool(QRadioButton *, QKeyEvent *)> onKey;
 };
 
+// Ctrl+Left or Ctrl+Right on a button: a key the record editor, the subfield
+// editor and the table input hand to their cell key handler and then drop,
+// whether the handler used it or not, so that it never checks the next button.
+bool RadioCtrlArrowMy(const QKeyEvent &event);
+
 // Creates the ten buttons on the host panel (button i has the property "Tag"
 // i and lies at the panel's top); count 0, nothing checked, no value.
 void InitRadioChoiceMy(TMyRadioGroup &group, QWidget *hostPanel,

@@ -191,7 +191,9 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     InitRadioChoiceMy(
         radio_, PanelTBIVarMRG,
         [this](QRadioButton *, QKeyEvent *event) {
-            return TBIVarEditKeyDown(event->key(), event->modifiers());
+            // Ctrl+Left and Ctrl+Right stop here in the first and the last
+            // column too, where they move to no other column.
+            return TBIVarEditKeyDown(event->key(), event->modifiers()) || RadioCtrlArrowMy(*event);
         },
         [this](QRadioButton *button) {
             if (placing_)

@@ -170,6 +170,11 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
                                     "215\nОбъём\n0\n0\n9\n9999\n\n\n\n\n"
                                     "901\nСтатус\n0\n0\n7\nstatus910.mnu\n\n\n\n\n"
                                     "910\nЭкземпляр\n1\n0\n5\n910.wss\n\n\n\n\n");
+    // Two pages, the first with a radio line.
+    data.writeFile(db + "TRPAGES.WS", "2\nПервая\nВторая\n2\n1\n"
+                                      "920\nВид\n0\n0\n0\n\n\n\n\n\n"
+                                      "901\nСтатус\n0\n0\n7\nstatus910.mnu\n\n\n\n\n"
+                                      "200\nЗаглавие\n0\n0\n0\n\n\n\n\n\n");
     // A text row and a mask row the worksheet protects.
     data.writeFile(db + "TPMASK.wss", "2\n" + subfieldLine("A", "Статус") +
                                           subfieldLine("1", "Количество", "!9", "9999"));
@@ -186,6 +191,9 @@ void writeSubfieldFixtures(SampleDataCopy &data) {
     // A radio row s before a text row a: the radio row is current at opening.
     data.writeFile(db + "CSA.wss", "2\n" + subfieldLine("s", "Статус", "7", "status.mnu") +
                                        subfieldLine("a", "Номер"));
+    // A text row a before a radio row s: the radio is the table's last column.
+    data.writeFile(db + "CAS7.wss", "2\n" + subfieldLine("a", "Номер") +
+                                        subfieldLine("s", "Статус", "7", "status.mnu"));
     // Rows with a menu, free text, plug-in functions and a protected row.
     const QString plugin = QStringLiteral(KV_EDITOR_PLUGIN);
     data.writeFile(db + "TKEYS.wss",
@@ -2251,6 +2259,113 @@ TEST_F(SubfieldEditorsTest, RadioRowsStoreTheStatusTheyShow) {
         EXPECT_EQ(anyChecked, c.firstChecked) << c.what;
         EXPECT_EQ(occurrences(WsState().Record, editor == "record" ? 901 : 910), c.expected)
             << c.what;
+    }
+}
+
+// Ctrl+Left and Ctrl+Right on a radio button go to the editor's key handler
+// and no further: the subfield editor has no use for them, the table input
+// moves a column and the record editor a page when there is one that way.
+// The checked button never moves with them, so the code stays.
+TEST_F(SubfieldEditorsTest, CtrlLeftAndRightOnARadioCellKeepItsCode) {
+    struct Case {
+        const char *what;
+        const char *editor; // "table", "subfields" or "record"
+        const char *worksheet;
+        const char *field; // 910, or 901 in the record editor
+        TKeyMoves toRadio; // from the cell current at opening
+        Qt::Key key;       // with Ctrl
+        int place;         // the row, column or page current after the key
+    };
+    const Case cases[] = {
+        {"subfield editor, Ctrl+Left", "subfields", "910.wss", "^AC^B1001", {}, Qt::Key_Left, 1},
+        {"subfield editor, Ctrl+Right", "subfields", "910.wss", "^AC^B1001", {}, Qt::Key_Right, 1},
+        {"table input, Ctrl+Left in the first column",
+         "table",
+         "910.wss",
+         "^AC^B1001",
+         {},
+         Qt::Key_Left,
+         1},
+        {"table input, Ctrl+Right from the first column",
+         "table",
+         "910.wss",
+         "^AC^B1001",
+         {},
+         Qt::Key_Right,
+         2},
+        {"table input, Ctrl+Right in the last column",
+         "table",
+         "CAS7.wss",
+         "^a1001^sC",
+         {{Qt::Key_Right, Qt::ControlModifier}},
+         Qt::Key_Right,
+         2},
+        {"table input, Ctrl+Left from the last column",
+         "table",
+         "CAS7.wss",
+         "^a1001^sC",
+         {{Qt::Key_Right, Qt::ControlModifier}},
+         Qt::Key_Left,
+         1},
+        {"record editor, Ctrl+Left on the first page",
+         "record",
+         "TRPAGES",
+         "C",
+         {{Qt::Key_Down, Qt::NoModifier}},
+         Qt::Key_Left,
+         0},
+        {"record editor, Ctrl+Right to the next page",
+         "record",
+         "TRPAGES",
+         "C",
+         {{Qt::Key_Down, Qt::NoModifier}},
+         Qt::Key_Right,
+         1},
+    };
+    for (const Case &c : cases) {
+        const std::string editor = c.editor;
+        TStringList record = editor == "record" ? recordOf({{920, "TEST"}, {901, c.field}})
+                                                : recordOf({{910, c.field}});
+        WsState().Record = record;
+        bool onRadio = false;
+        int place = -1;
+        std::vector<std::string> stored;
+        const auto window = [editor]() -> QDialog * {
+            return editor == "table"       ? static_cast<QDialog *>(TBIForm)
+                   : editor == "subfields" ? static_cast<QDialog *>(WSSForm)
+                                           : static_cast<QDialog *>(WSForm);
+        };
+        whenShown(window, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window(), kActiveWaitMs)) << c.what;
+            keysToFocus(c.toRadio);
+            onRadio = qobject_cast<QRadioButton *>(QApplication::focusWidget()) != nullptr;
+            keyToFocus(c.key, Qt::ControlModifier);
+            if (editor == "table") {
+                place = TBIForm->TBIStringGrid->Col();
+                TBIForm->OKBitBtn->click();
+            } else if (editor == "subfields") {
+                place = WSSForm->CurrentRow();
+                WSSForm->OKBitBtn->click();
+            } else {
+                // The record as the editor holds it, the line's value posted.
+                place = WSForm->CurrentPage();
+                EXPECT_TRUE(WSForm->PostCellToRecord()) << c.what;
+                stored = occurrences(WsState().Record, 901);
+                WSForm->done(kWsExit);
+            }
+        });
+        if (editor == "table") {
+            EXPECT_EQ(openTableInput(c.worksheet), 1) << c.what;
+            stored = occurrences(WsState().Record, 910);
+        } else if (editor == "subfields") {
+            EXPECT_EQ(openSubfieldEditor(c.worksheet), 1) << c.what;
+            stored = occurrences(WsState().Record, 910);
+        } else {
+            library_->WsEditRecords("kvcat", c.worksheet, "", record, QString());
+        }
+        EXPECT_TRUE(onRadio) << c.what;
+        EXPECT_EQ(place, c.place) << c.what;
+        EXPECT_EQ(stored, std::vector<std::string>{c.field}) << c.what;
     }
 }
 

@@ -730,12 +730,18 @@ bool TWSForm::eventFilter(QObject *watched, QEvent *event) {
         return QDialog::eventFilter(watched, event);
     }
     if (type == QEvent::KeyPress) {
+        const bool onRadioButton = std::find(radio_.buttons.begin(), radio_.buttons.end(),
+                                             watched) != radio_.buttons.end();
         const bool ours = watched == WSVarEdit || watched == WSVarMask ||
                           std::find(grids_.begin(), grids_.end(), watched) != grids_.end() ||
-                          std::find(radio_.buttons.begin(), radio_.buttons.end(), watched) !=
-                              radio_.buttons.end();
+                          onRadioButton;
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         if (ours && WSVarEditKeyDown(keyEvent))
+            return true;
+        // On a radio button Ctrl+Left and Ctrl+Right end here even when they
+        // turned no page (Ctrl+Left on the first page): the button would
+        // check its neighbour.
+        if (onRadioButton && RadioCtrlArrowMy(*keyEvent))
             return true;
         // A Ctrl+Home or Ctrl+End that turned no page moves the caret of the
         // value's edit to the start or the end of the text (Shift selecting

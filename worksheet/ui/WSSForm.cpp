@@ -254,7 +254,8 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     InitRadioChoiceMy(
         radio_, PanelWSSVarMRG,
         [this](QRadioButton *, QKeyEvent *event) {
-            return WSSVarEditKeyDown(event->key(), event->modifiers());
+            // The handler has no use for Ctrl+Left and Ctrl+Right; they stop here.
+            return WSSVarEditKeyDown(event->key(), event->modifiers()) || RadioCtrlArrowMy(*event);
         },
         [this](QRadioButton *button) {
             if (placing_ || CurrentRow() < 1)
