@@ -575,6 +575,7 @@ void TFormBooks::ToolButtonSetPriveClick() {
                                             : QStringLiteral(" без БД студентов"));
         const QString readers = AnsiToWide(s.Text(Key("NameRdr")));
         const QString selected = ComboBoxDbName1->currentText();
+        const QString selectedRight = ComboBoxDbName2->currentText();
         std::vector<QComboBox *> combos = {ComboBoxDbName2, ComboBoxLink, ComboBoxDbName1};
         // Without a readers database's name there is no item to add, and an
         // empty prefix would take every database out of the lists.
@@ -590,6 +591,12 @@ void TFormBooks::ToolButtonSetPriveClick() {
                     0)
                     combo->removeItem(i);
         }
+        // Taking out the transfer pane's database makes the box select
+        // another item without telling its handler; the pane opens that one,
+        // so the transfer commands work in the database the box names. The
+        // search pane's handler below sets the link box and pane again.
+        if (ComboBoxDbName2->currentText() != selectedRight)
+            ComboBoxDbName2Change();
         const int at = ComboBoxDbName1->findText(selected);
         ComboBoxDbName1->setCurrentIndex(std::max(0, at));
         ComboBoxDbName1Change();

@@ -16,6 +16,7 @@
 #include "controls/LoopSpeedButton.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
+#include "main/Startup.h"
 #include "main/ui/MnuPrivateForm.h"
 #include "main/ui/PaneGridDelegate.h"
 #include "main/ui/SetPrivateForm.h"
@@ -1324,4 +1325,36 @@ TEST_F(ProvisionWindow, DraggingTheSplitterKeepsTheComputedTableOfTheSelectedRow
     EXPECT_TRUE(form_->ToolButtonKum->isChecked());
     EXPECT_TRUE(form_->StrgTabLink->isVisible());
     EXPECT_TRUE(form_->grab().save(ScreenshotPath(QStringLiteral("provision-after-splitter.png"))));
+}
+
+// Readers access switched off in the personal settings while the transfer
+// pane works in the readers database: the readers item leaves its box, and
+// the pane opens the database the box then names, so the transfer commands
+// work where the box says. The search and link boxes keep naming their panes'
+// databases as before.
+TEST_F(ProvisionWindow, ReadersSwitchedOffWhileTheTransferPaneShowsThemMoveThePaneWithItsBox) {
+    data_.setIni("MAIN", "Scalable", "0");
+    start();
+    ASSERT_TRUE(linkRefillEnded(10000));
+    TFormBooks &f = *form_;
+    const int readers = f.ComboBoxDbName2->findText(QStringLiteral("RDR "), Qt::MatchStartsWith);
+    ASSERT_GE(readers, 0);
+    f.ComboBoxDbName2->setCurrentIndex(readers);
+    f.ComboBoxDbName2Change();
+    ASSERT_TRUE(linkRefillEnded());
+    ASSERT_EQ(f.State().Pane(kRightPane).DbName, "RDR");
+    const QString left = f.ComboBoxDbName1->currentText();
+
+    onSettingsDialog(
+        [this](TSetPrivateForm *) { form_->State().Settings.SetOn(Key("AccessRDR"), false); });
+    f.ToolButtonSetPrive->click();
+    EXPECT_TRUE(linkRefillEnded());
+
+    const auto database = [](QComboBox *combo) { return DatabaseOfItem(combo->currentText()); };
+    EXPECT_LT(f.ComboBoxDbName2->findText(QStringLiteral("RDR "), Qt::MatchStartsWith), 0);
+    EXPECT_FALSE(database(f.ComboBoxDbName2).empty());
+    EXPECT_EQ(f.State().Pane(kRightPane).DbName, database(f.ComboBoxDbName2));
+    EXPECT_EQ(f.ComboBoxDbName1->currentText(), left);
+    EXPECT_EQ(f.State().Pane(kLeftPane).DbName, database(f.ComboBoxDbName1));
+    EXPECT_EQ(f.State().Link.Database, database(f.ComboBoxLink));
 }
