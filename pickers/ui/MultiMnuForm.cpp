@@ -118,6 +118,9 @@ TMultiMnuForm::TMultiMnuForm(QWidget *parent) : QDialog(parent) {
     MNUStringGrid->SetRowCount(2);
     MNUStringGrid->SetFixedRows(1);
     MNUStringGrid->SetFixedCols(1);
+    // A click on a title or a tick leaves the current row where it is (the
+    // click is still told: a title sorts, a tick toggles its own row).
+    MNUStringGrid->SetFixedCellsKeepCurrent(true);
     MNUStringGrid->verticalHeader()->hide();
     MNUStringGrid->horizontalHeader()->hide();
     MNUStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

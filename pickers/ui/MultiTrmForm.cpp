@@ -128,6 +128,8 @@ TMultiTrmForm::TMultiTrmForm(QWidget *parent) : QDialog(parent) {
     TRMStringGrid->SetColCount(3);
     TRMStringGrid->SetRowCount(2);
     TRMStringGrid->SetFixedRows(1);
+    // A click on a title leaves the current row, the one Insert ticks.
+    TRMStringGrid->SetFixedCellsKeepCurrent(true);
     TRMStringGrid->verticalHeader()->hide();
     TRMStringGrid->horizontalHeader()->hide();
     TRMStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

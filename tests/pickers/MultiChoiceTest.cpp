@@ -4,6 +4,7 @@
 #include "controls/MyAdvStringGrid.h"
 #include "pickers/PickerLists.h"
 #include "pickers/ui/MultiMnuForm.h"
+#include "pickers/ui/MultiTrmForm.h"
 #include "pickers/ui/MultiTreForm.h"
 #include "pickers/ui/UpMnuForm.h"
 #include "pickers/ui/ValuePickers.h"
@@ -298,6 +299,74 @@ TEST_F(MultiMenu, TheRowMovesOnlyOnALeftPressAndInsertTicksIt) {
     EXPECT_EQ(grid->Row(), 3);
     QTest::keyClick(grid, Qt::Key_Insert);
     EXPECT_EQ(form_->SelectedValues.Text(), "A\r\nB\r\n");
+}
+
+// A title is no row: a left click on any title cell (with a search column
+// also the other data column's title, which re-sorts the rows) leaves the
+// current row where it was, so Insert ticks that row, in the menu picker and
+// in the dictionary picker alike.
+TEST_F(MultiMenu, ATitleClickKeepsTheRowThatInsertTicks) {
+    auto terms = std::make_unique<TMultiTrmForm>();
+    MultiTrmForm = terms.get();
+    terms->resize(485, 700);
+    const auto showTerms = [&] {
+        terms->InputParam = "tez,T=";
+        terms->SelectedValues.Clear();
+        terms->ChosenTerms.Clear();
+        // Emptied here, so the wait below sees this showing's first page.
+        terms->TRMStringGrid->SetCellText(1, 1, QString());
+        terms->TRMStringGrid->SetCellText(2, 1, QString());
+        terms->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !terms->TRMStringGrid->Cells(2, 1).isEmpty(); }));
+        EXPECT_FALSE(terms->TRMStringGrid->Cells(2, 2).isEmpty());
+        return terms->TRMStringGrid;
+    };
+    const auto ticked = [](const TStringList &list) {
+        return list.Count() == 1 ? QString::fromStdString(list[0]) : QString();
+    };
+    struct Case {
+        const char *what;
+        std::function<TMyAdvStringGrid *()> show;
+        int title;
+        int keyColumn; // the column that names the row
+        std::function<QString()> ticked;
+        int searchColumn = -1; // the menu's search column after the click
+    };
+    const auto menu = [this](const std::string &parameter) {
+        return [this, parameter] {
+            showMenu(parameter);
+            return form_->MNUStringGrid;
+        };
+    };
+    const auto menuTicked = [&] { return ticked(form_->SelectedValues); };
+    const auto termTicked = [&] { return ticked(terms->ChosenTerms); };
+    const Case cases[] = {
+        {"menu, the tick title", menu("m1"), 0, 1, menuTicked, 0},
+        {"menu, the code title", menu("m1"), 1, 1, menuTicked, 0},
+        {"menu, the text title", menu("m1"), 2, 1, menuTicked, 0},
+        {"menu with a search column, the code title re-sorts", menu("m1\\\\2"), 1, 1,
+         menuTicked, 1},
+        {"menu with a search column, its own title", menu("m1\\\\2"), 2, 1, menuTicked, 2},
+        {"dictionary, the tick title", showTerms, 0, 2, termTicked},
+        {"dictionary, the count title", showTerms, 1, 2, termTicked},
+        {"dictionary, the term title", showTerms, 2, 2, termTicked},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMyAdvStringGrid *grid = c.show();
+        grid->FocusCell(2, 2);
+        const QString chosen = grid->Cells(c.keyColumn, 2);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(c.title, 0).center());
+        EXPECT_GE(grid->Row(), 1);
+        EXPECT_EQ(grid->Cells(c.keyColumn, grid->Row()), chosen);
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(c.ticked(), chosen);
+        if (c.searchColumn >= 0)
+            EXPECT_EQ(form_->KeyColumn(), c.searchColumn);
+        form_->hide();
+        terms->hide();
+    }
+    MultiTrmForm = nullptr;
 }
 
 // The chosen-codes window changes its selection with the left button only: a
