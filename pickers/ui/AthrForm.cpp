@@ -94,6 +94,7 @@ TMyAdvStringGrid *makeGrid(QWidget *parent, const char *name) {
     grid->SetColCount(3);
     grid->SetRowCount(2);
     grid->SetFixedRows(1);
+    grid->SetFixedCellsKeepCurrent(true);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);

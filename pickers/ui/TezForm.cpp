@@ -141,6 +141,8 @@ TTezForm::TTezForm(QWidget *parent) : QDialog(parent) {
     FragStringGrid->SetColCount(3);
     FragStringGrid->SetRowCount(2);
     FragStringGrid->SetFixedRows(1);
+    // A click on a title leaves the current row, the one Insert ticks.
+    FragStringGrid->SetFixedCellsKeepCurrent(true);
     FragStringGrid->verticalHeader()->hide();
     FragStringGrid->horizontalHeader()->hide();
     FragStringGrid->horizontalHeader()->setStretchLastSection(true);

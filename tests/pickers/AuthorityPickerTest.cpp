@@ -310,8 +310,8 @@ TEST_F(AuthorityPicker, WithoutFormatsARowsTermIsItsKeyAndValue) {
 }
 
 // Only the left button makes a row of either grid current: a right or a
-// middle press leaves the current row, on which Insert, the full view and
-// Enter act.
+// middle press, and a left click on a title, leave the current row, on which
+// Insert, the full view and Enter act.
 TEST_F(AuthorityPicker, OnlyTheLeftButtonMakesARowCurrent) {
     struct Case {
         const char *name;
@@ -338,6 +338,9 @@ TEST_F(AuthorityPicker, OnlyTheLeftButtonMakesARowCurrent) {
                         QTest::mouseClick(grid->viewport(), button, {}, third);
                         EXPECT_EQ(grid->Row(), 1) << button;
                     }
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->CellRect(2, 0).center());
+                    EXPECT_EQ(grid->Row(), 1) << "title";
                     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, third);
                     EXPECT_EQ(grid->Row(), 3);
                 }

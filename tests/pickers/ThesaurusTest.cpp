@@ -297,8 +297,8 @@ TEST_F(ThesaurusPicker, FragmentAndTreeShareTheChosenTerms) {
 }
 
 // Only the left button makes a fragment row or a tree node current: a right
-// or middle press on another leaves the current one, on which Insert, the
-// full view and showing in the tree act.
+// or middle press on another, or a left click on a title of the grid, leaves
+// the current one, on which Insert, the full view and showing in the tree act.
 TEST_F(ThesaurusPicker, OnlyTheLeftButtonMakesARowOrNodeCurrent) {
     struct Case {
         const char *view;
@@ -306,15 +306,17 @@ TEST_F(ThesaurusPicker, OnlyTheLeftButtonMakesARowOrNodeCurrent) {
         std::function<QAbstractItemView *()> widget;
         std::function<void()> prepare; // makes the first row or node current
         std::function<QModelIndex()> other;
+        std::function<QPoint()> title; // a title cell, where the view has one
     };
     TMyAdvStringGrid *grid = form_->FragStringGrid;
     QTreeWidget *tree = form_->TezTreeView;
     const Case cases[] = {
         {"fragment grid", 0, [grid] { return grid; }, [grid] { grid->FocusCell(2, 1); },
-         [grid] { return grid->model()->index(2, 2); }},
+         [grid] { return grid->model()->index(2, 2); },
+         [grid] { return grid->CellRect(2, 0).center(); }},
         {"tree", 1, [tree] { return tree; },
          [tree] { tree->setCurrentItem(tree->topLevelItem(0)); },
-         [tree] { return tree->indexFromItem(tree->topLevelItem(1)); }},
+         [tree] { return tree->indexFromItem(tree->topLevelItem(1)); }, {}},
     };
     TPickerCall call;
     DriveModal(
@@ -335,6 +337,10 @@ TEST_F(ThesaurusPicker, OnlyTheLeftButtonMakesARowOrNodeCurrent) {
                 for (const Qt::MouseButton button : kNotLeftButtons) {
                     QTest::mouseClick(view->viewport(), button, {}, at);
                     EXPECT_EQ(view->currentIndex(), current) << button;
+                }
+                if (c.title) {
+                    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, c.title());
+                    EXPECT_EQ(view->currentIndex(), current) << "title";
                 }
                 QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
                 EXPECT_EQ(view->currentIndex(), other);
