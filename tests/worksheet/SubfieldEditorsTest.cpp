@@ -1259,7 +1259,8 @@ TEST_F(SubfieldEditorsTest, TableCellEditorFollowsItsResizedCell) {
 
 // A press of the left button on a data cell of the table input, or on a row
 // of the subfield editor, makes it current; a click or a double click of the
-// middle button leaves the current cell where it was.
+// middle button, and a click of any button on a title, leave the current cell
+// where it was.
 TEST_F(SubfieldEditorsTest, OnlyTheLeftAndRightButtonsEnterATableCell) {
     struct Case {
         const char *window;
@@ -1280,7 +1281,7 @@ TEST_F(SubfieldEditorsTest, OnlyTheLeftAndRightButtonsEnterATableCell) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.window);
         WsState().Record = recordOf({{910, "Вв^aВ^bB1"}, {910, "Гг^aГ^bB2"}});
-        QPoint afterMiddle, afterLeft;
+        QPoint afterMiddle, afterTitle, afterLeft;
         whenShown(c.shown, [&] {
             TMyAdvStringGrid *grid = c.grid();
             c.enterStart();
@@ -1289,11 +1290,17 @@ TEST_F(SubfieldEditorsTest, OnlyTheLeftAndRightButtonsEnterATableCell) {
             QTest::mouseClick(grid->viewport(), Qt::MiddleButton, Qt::NoModifier, target);
             QTest::mouseDClick(grid->viewport(), Qt::MiddleButton, Qt::NoModifier, target);
             afterMiddle = QPoint(grid->Col(), grid->Row());
+            const QPoint title = grid->CellRect(c.start.x(), 0).center();
+            for (const Qt::MouseButton button :
+                 {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+                QTest::mouseClick(grid->viewport(), button, Qt::NoModifier, title);
+            afterTitle = QPoint(grid->Col(), grid->Row());
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, target);
             afterLeft = QPoint(grid->Col(), grid->Row());
         });
         c.open();
         EXPECT_EQ(afterMiddle, c.start);
+        EXPECT_EQ(afterTitle, c.start);
         EXPECT_EQ(afterLeft, c.target);
     }
 }

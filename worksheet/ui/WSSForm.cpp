@@ -114,6 +114,8 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     WSSStringGrid->SetColCount(2);
     WSSStringGrid->SetRowCount(2);
     WSSStringGrid->SetFixedRows(1);
+    // A click on a title leaves the current row with its value editor.
+    WSSStringGrid->SetFixedCellsKeepCurrent(true);
     WSSStringGrid->verticalHeader()->hide();
     WSSStringGrid->horizontalHeader()->hide();
     WSSStringGrid->verticalHeader()->setDefaultSectionSize(24);
