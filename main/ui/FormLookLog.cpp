@@ -100,6 +100,8 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
     StringGrid1->SetColCount(4);
     StringGrid1->SetRowCount(2);
     StringGrid1->SetFixedRows(1);
+    // A click on a title leaves the row that Delete takes.
+    StringGrid1->SetFixedCellsKeepCurrent(true);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     PanelBottom = new QWidget(Panel1);
     PanelBottom->setObjectName("PanelBottom");
@@ -130,6 +132,8 @@ TFormLookLog::TFormLookLog(TBooksState &state, QWidget *parent) : QDialog(parent
     StrgTabLink->setObjectName("StrgTabLink");
     StrgTabLink->SetRowCount(2);
     StrgTabLink->SetFixedRows(1);
+    // A click on a title leaves the row whose record the buttons show or save.
+    StrgTabLink->SetFixedCellsKeepCurrent(true);
     StrgTabLink->setSelectionBehavior(QAbstractItemView::SelectRows);
     StrgTabLink->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StrgTabLink->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -24,6 +24,8 @@ TMnuPrivateForm::TMnuPrivateForm(TMyAdvStringGrid *source, QWidget *parent)
     MnuUnnamedStringGrid->SetColCount(3);
     MnuUnnamedStringGrid->SetRowCount(10);
     MnuUnnamedStringGrid->SetFixedRows(1);
+    // A click on a title leaves the row that OK takes.
+    MnuUnnamedStringGrid->SetFixedCellsKeepCurrent(true);
     MnuUnnamedStringGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     MnuUnnamedStringGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     MnuUnnamedStringGrid->horizontalHeader()->hide();

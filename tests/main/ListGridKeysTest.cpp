@@ -96,6 +96,38 @@ TEST(ListGridKeys, ARightOrMiddlePressMovesNoRow) {
     ExpectOtherButtonsMoveNoItem(types, types->model()->index(0, 0), types->model()->index(2, 0));
 }
 
+// A title is no row: a left click on a title leaves the row that OK, Delete
+// or the record buttons then take.
+TEST(ListGridKeys, ATitleClickMovesNoRow) {
+    TBooksState state;
+    TMnuPrivateForm names(nullptr);
+    TFormLookLog log(state);
+    const struct {
+        const char *what;
+        TMyAdvStringGrid *grid;
+        int column;
+    } cases[] = {
+        {"unnamed values", names.MnuUnnamedStringGrid, 1},
+        {"log files", log.StringGrid1, 0},
+        {"log table", log.StrgTabLink, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMyAdvStringGrid *grid = c.grid;
+        for (QWidget *w = grid; w; w = w->parentWidget())
+            w->show();
+        if (grid->ColCount() <= c.column)
+            grid->SetColCount(c.column + 1);
+        if (grid->RowCount() < 3)
+            grid->SetRowCount(3);
+        grid->FocusCell(c.column, 2);
+        ASSERT_EQ(grid->Row(), 2);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->CellRect(c.column, 0).center());
+        EXPECT_EQ(grid->Row(), 2);
+    }
+}
+
 // The filter masks' one value row: a right or middle press on another column
 // leaves the current cell, and the value editor over it, in the column chosen,
 // so what is typed next goes into that column.
