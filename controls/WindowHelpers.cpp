@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -131,6 +132,10 @@ bool IsTypedCharacter(const QString &text) {
     // UTF-16 units) counts too.
     const QList<uint> codes = text.toUcs4();
     return !codes.isEmpty() && QChar::isPrint(static_cast<char32_t>(codes.front()));
+}
+
+bool IsPasteKey(int key, Qt::KeyboardModifiers modifiers) {
+    return QKeyEvent(QEvent::KeyPress, key, modifiers).matches(QKeySequence::Paste);
 }
 
 void PasteClipboardToLineEdit(QLineEdit *edit) {

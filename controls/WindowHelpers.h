@@ -43,6 +43,12 @@ void PasteClipboardToRichEdit(QTextEdit *edit);
 // first line) goes in at the caret, over the selection; a picture becomes the
 // whole text.
 void PasteClipboardToLineEdit(QLineEdit *edit);
+// A key the desktop binds to pasting: Ctrl+V and Shift+Insert everywhere,
+// and under X11 also Ctrl+Shift+Insert and F18 (the Paste key). An editor
+// that pastes the clipboard's first line takes each of these along with the
+// keys it lists itself, else the line edit pastes the clipboard whole, line
+// breaks and all.
+bool IsPasteKey(int key, Qt::KeyboardModifiers modifiers);
 // Shows the edit's own context menu at `at` (global), its Paste item running
 // `paste` instead of the edit's paste, so that the menu pastes the way the
 // dialog's paste key does (the clipboard's first line). Without `paste` the

@@ -782,9 +782,10 @@ bool TTBIForm::TBIVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     }
     if (isProtected &&
         (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
-         (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+         (ctrl && (key == Qt::Key_V || key == Qt::Key_X)) || IsPasteKey(key, modifiers)))
         return true;
-    if (((shift && key == Qt::Key_Insert) || (ctrl && key == Qt::Key_V)) &&
+    if (((shift && key == Qt::Key_Insert) || (ctrl && key == Qt::Key_V) ||
+         IsPasteKey(key, modifiers)) &&
         TBIVarEdit->isVisible() && InsertThroughEntryMenu(TBIVarEdit))
         return true;
     switch (key) {

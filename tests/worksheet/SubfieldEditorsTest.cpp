@@ -55,6 +55,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -1996,17 +1997,31 @@ TEST_F(SubfieldEditorsTest, AProtectedColumnOfTheTableInputTakesNoDroppedText) {
 }
 
 // The value editors of the subfield editor and the table input take no line
-// break: text of two lines dropped on them, or pasted by the table input's
-// own menu, goes in as its first line and is stored so.
+// break: text of two lines dropped on them, pasted by the table input's own
+// menu or by any key the desktop binds to pasting, goes in as its first line
+// and is stored so. F18 (the Paste key) pastes only where the desktop binds
+// it (X11): the keys are taken by the binding, not by a list.
 TEST_F(SubfieldEditorsTest, TheValueEditorsTakeTheFirstLineOfADropOrTheMenusPaste) {
     const struct {
         const char *what;
-        bool table, menu;
+        bool table, menu, keys;
     } cases[] = {
-        {"subfield editor, drop", false, false},
-        {"table input, drop", true, false},
-        {"table input, menu Paste", true, true},
+        {"subfield editor, drop", false, false, false},
+        {"table input, drop", true, false, false},
+        {"table input, menu Paste", true, true, false},
+        {"subfield editor, paste keys", false, false, true},
+        {"table input, paste keys", true, false, true},
     };
+    std::vector<QKeyCombination> pasteKeys;
+    for (const QKeySequence &binding : QKeySequence::keyBindings(QKeySequence::Paste))
+        pasteKeys.push_back(binding[0]);
+    pasteKeys.emplace_back(Qt::Key_F18);
+    // Each key that pastes puts one "X" before the old value.
+    QString pasted;
+    for (const QKeyCombination &k : pasteKeys)
+        if (QKeyEvent(QEvent::KeyPress, k.key(), k.keyboardModifiers())
+                .matches(QKeySequence::Paste))
+            pasted += u'X';
     QApplication::clipboard()->setText(QStringLiteral("X\r\nY"));
     for (const auto &c : cases) {
         WsState().Record = recordOf({{910, "^AOLD^112^BOLD^234"}});
@@ -2033,6 +2048,11 @@ TEST_F(SubfieldEditorsTest, TheValueEditorsTakeTheFirstLineOfADropOrTheMenusPast
                             QStringLiteral("Paste"))
                             action->trigger();
                     menu->close();
+                } else if (c.keys) {
+                    for (const QKeyCombination &k : pasteKeys) {
+                        edit->setCursorPosition(0);
+                        QTest::keyClick(edit, k.key(), k.keyboardModifiers());
+                    }
                 } else {
                     DropText(edit, QPoint(3, edit->height() / 2), QStringLiteral("X\r\nY"));
                 }
@@ -2044,7 +2064,8 @@ TEST_F(SubfieldEditorsTest, TheValueEditorsTakeTheFirstLineOfADropOrTheMenusPast
             openSubfieldEditor("TPDROP.wss");
         const std::vector<std::string> field = occurrences(WsState().Record, 910);
         ASSERT_EQ(field.size(), 1u) << c.what;
-        EXPECT_EQ(GetSubfield(field[0], "B"), "XOLD") << c.what;
+        EXPECT_EQ(GetSubfield(field[0], "B"), (c.keys ? pasted.toStdString() : "X") + "OLD")
+            << c.what;
     }
     QApplication::clipboard()->clear();
 }

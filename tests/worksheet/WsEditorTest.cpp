@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1534,6 +1535,44 @@ TEST_F(WsEditorTest, AnOpenLineTakesTheFirstLineOfADrop) {
         },
         "TESTWS");
     EXPECT_EQ(stored, "T1234");
+}
+
+// Every key the desktop binds to pasting (Ctrl+V and Shift+Insert here;
+// under X11 also Ctrl+Shift+Insert and F18, the Paste key) pastes the
+// clipboard's first line into an open line, as the menu's insert command
+// does: none reaches the line edit, which would paste both lines. F18 pastes
+// only where the desktop binds it: the key is taken by the binding, not by a
+// list of keys.
+TEST_F(WsEditorTest, EveryPasteKeyTakesTheClipboardsFirstLine) {
+    std::vector<std::pair<QString, QKeyCombination>> keys;
+    for (const QKeySequence &binding : QKeySequence::keyBindings(QKeySequence::Paste))
+        keys.emplace_back(binding.toString(), binding[0]);
+    keys.emplace_back(QStringLiteral("F18"), QKeyCombination(Qt::Key_F18));
+    for (const auto &[name, combination] : keys) {
+        const bool binds = QKeyEvent(QEvent::KeyPress, combination.key(),
+                                     combination.keyboardModifiers())
+                               .matches(QKeySequence::Paste);
+        TStringList record;
+        InitNewRecord(record);
+        AddField(record, 920, -1, "X");
+        AddField(record, 200, -1, "T");
+        std::string stored;
+        edit(
+            record,
+            [&] {
+                goTo(QStringLiteral("Заглавие"));
+                QLineEdit *e = WSForm->WSVarEdit;
+                ASSERT_TRUE(e->isVisible());
+                e->setFocus();
+                e->end(false);
+                QApplication::clipboard()->setText(QStringLiteral("1234\n5678"));
+                QTest::keyClick(e, combination.key(), combination.keyboardModifiers());
+                WSForm->PostCellToRecord();
+                stored = field(WsState().Record, 200);
+            },
+            "TESTWS");
+        EXPECT_EQ(stored, binds ? "T1234" : "T") << name.toStdString();
+    }
 }
 
 // The page grid moves its current row by nothing of its own without posting

@@ -94,7 +94,7 @@ void FollowPromptText(const TAdvInlineHost *host, QLineEdit *edit,
 enum class TPromptKey { NotTaken, Consumed, ThenEnter };
 TPromptKey PromptListKey(const TAdvInlineHost *host, int key, bool alt);
 
-// Shift+Insert and Ctrl+V in an editor's text editor: the record editor's
+// A paste key (IsPasteKey) in an editor's text editor: the record editor's
 // insert command (the clipboard's first line, or a picture in a picture
 // line), prepared for the editor in front. False without a record editor.
 bool InsertThroughEntryMenu(QLineEdit *edit);

@@ -486,7 +486,7 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
     // A protected line drops the writing keys before any menu shortcut can
     // write for them (pasting, inserting the record buffer).
     if (prot && (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
-                 (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+                 (ctrl && (key == Qt::Key_V || key == Qt::Key_X)) || IsPasteKey(key, mods)))
         return true;
     if (handleMenuShortcut(event))
         return true;

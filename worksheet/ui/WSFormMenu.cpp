@@ -238,7 +238,8 @@ bool TWSForm::handleMenuShortcut(QKeyEvent *event) {
                : key == Qt::Key_V && !editorReadOnly() ? EntryInsertRecBufMenuItem
                                                        : nullptr;
     } else if ((mods == Qt::ShiftModifier && key == Qt::Key_Insert) ||
-               (mods == Qt::ControlModifier && key == Qt::Key_V)) {
+               (mods == Qt::ControlModifier && key == Qt::Key_V) ||
+               IsPasteKey(key, event->modifiers())) {
         item = EntryInsertMenuItem;
     }
     if (!item)

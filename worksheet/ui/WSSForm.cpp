@@ -872,7 +872,7 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     }
     if (isProtected &&
         (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
-         (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+         (ctrl && (key == Qt::Key_V || key == Qt::Key_X)) || IsPasteKey(key, modifiers)))
         return true;
     // Alt+1 to Alt+9: the user's private value n; Ctrl and Alt+0 do nothing here.
     if ((ctrl || alt) && key >= Qt::Key_0 && key <= Qt::Key_9) {
@@ -880,7 +880,8 @@ bool TWSSForm::WSSVarEditKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             privateValue(key - Qt::Key_0);
         return true;
     }
-    if (((shift && key == Qt::Key_Insert) || (ctrl && key == Qt::Key_V)) &&
+    if (((shift && key == Qt::Key_Insert) || (ctrl && key == Qt::Key_V) ||
+         IsPasteKey(key, modifiers)) &&
         PanelWSSVarEdit->isVisible() && InsertThroughEntryMenu(WSSVarEdit))
         return true;
     switch (key) {
