@@ -665,7 +665,7 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     }
     if (isProtected &&
         (key == Qt::Key_Delete || key == Qt::Key_Insert || key == Qt::Key_Backspace ||
-         (ctrl && (key == Qt::Key_V || key == Qt::Key_X))))
+         (ctrl && (key == Qt::Key_V || key == Qt::Key_X)) || IsPasteKey(key, modifiers)))
         return true;
     // A move to another cell checks the cell left (the grid's cell change).
     switch (key) {
@@ -757,7 +757,9 @@ bool TTBIFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         }
         return true;
     default:
-        return false;
+        // Nor with any other key the desktop binds to pasting (F18 under
+        // X11), which the line edit would otherwise take.
+        return IsPasteKey(key, modifiers);
     }
 }
 

@@ -796,12 +796,19 @@ bool TWSSFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         }
         break;
     default:
+        // So does any other key the desktop binds to pasting (F18 under X11):
+        // the line edit itself would paste the clipboard whole.
+        if (IsPasteKey(key, modifiers) && !alt && !isProtected && WSSVarEdit->isVisible()) {
+            PasteClipboardToLineEdit(WSSVarEdit);
+            return true;
+        }
         break;
     }
     if (isProtected && !radio) {
         const bool editing = key == Qt::Key_Delete || key == Qt::Key_Insert ||
                              key == Qt::Key_Backspace ||
-                             (ctrl && (key == Qt::Key_V || key == Qt::Key_X));
+                             (ctrl && (key == Qt::Key_V || key == Qt::Key_X)) ||
+                             IsPasteKey(key, modifiers);
         if (editing)
             return true;
         // A typed character opens the row's tool instead (a mask row that

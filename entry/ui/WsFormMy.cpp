@@ -581,6 +581,14 @@ bool TWsFormMy::EditorKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         }
         return true;
     }
+    // A key the desktop binds to pasting that the list below leaves out (F18
+    // under X11) pastes as Ctrl+V does: the line edit itself would paste the
+    // clipboard whole.
+    if (IsPasteKey(key, modifiers) && !alt && WsVarEdit->isVisible()) {
+        PasteClipboardToLineEdit(WsVarEdit);
+        takeEditorValue(row);
+        return true;
+    }
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

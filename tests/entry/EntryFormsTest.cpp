@@ -387,9 +387,9 @@ TEST_F(EntryForms, F6SwitchesTheLayoutAndClosingPutsTheRememberedOneBack) {
     EXPECT_EQ(groupAfterClosing, 1);
 }
 
-// Ctrl+V and Ctrl+Insert in the text editor paste clipboard text at the
-// caret and a picture as its BMP file's %-encoded bytes; a protected row
-// takes nothing.
+// Ctrl+V, Ctrl+Insert and the desktop's other paste keys in the text editor
+// paste clipboard text (its first line) at the caret and a picture as its
+// BMP file's %-encoded bytes; a protected row takes nothing.
 TEST_F(EntryForms, PastingGivesTextAtTheCaretAndAPictureAsItsEncodedFile) {
     putFile("yn.mnu", {"1", "Да", "0", "Нет"});
     putWorksheet("Paste.wss",
@@ -406,6 +406,19 @@ TEST_F(EntryForms, PastingGivesTextAtTheCaretAndAPictureAsItsEncodedFile) {
     form_->WSSVarEdit->setCursorPosition(1);
     QTest::keyClick(form_->WSSVarEdit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form_->WSSVarEdit->text(), QStringLiteral("aXYb"));
+    // Every key the desktop binds to pasting pastes the first line so (under
+    // X11 also F18, the Paste key; elsewhere F18 pastes nothing).
+    QApplication::clipboard()->setText(QStringLiteral("XY\r\nZ"));
+    std::vector<QKeyCombination> pasteKeys;
+    for (const QKeySequence &binding : QKeySequence::keyBindings(QKeySequence::Paste))
+        pasteKeys.push_back(binding[0]);
+    pasteKeys.emplace_back(Qt::Key_F18);
+    for (const QKeyCombination &k : pasteKeys) {
+        form_->WSSVarEdit->selectAll();
+        QTest::keyClick(form_->WSSVarEdit, k.key(), k.keyboardModifiers());
+        EXPECT_EQ(form_->WSSVarEdit->text(), QStringLiteral("XY"))
+            << QKeySequence(k).toString().toStdString();
+    }
 
     QImage picture(2, 2, QImage::Format_RGB32);
     picture.fill(Qt::red);

@@ -486,6 +486,21 @@ TEST_F(RecordForms, TheOnePageDialogStoresItsRowsInTheirPlaces) {
              QApplication::clipboard()->clear();
          },
          "one", true},
+        {"the same by every key the desktop binds to pasting (under X11 also F18, the Paste "
+         "key; elsewhere F18 pastes nothing)",
+         [](TWsFormMy &form) {
+             QApplication::clipboard()->setText(QStringLiteral("one\r\ntwo"));
+             std::vector<QKeyCombination> keys;
+             for (const QKeySequence &binding : QKeySequence::keyBindings(QKeySequence::Paste))
+                 keys.push_back(binding[0]);
+             keys.emplace_back(Qt::Key_F18);
+             for (const QKeyCombination &k : keys) {
+                 form.WsVarEdit->selectAll();
+                 QTest::keyClick(form.WsVarEdit, k.key(), k.keyboardModifiers());
+             }
+             QApplication::clipboard()->clear();
+         },
+         "one", true},
         {"the same by the editor's own menu",
          [](TWsFormMy &form) {
              QApplication::clipboard()->setText(QStringLiteral("one\r\ntwo"));
