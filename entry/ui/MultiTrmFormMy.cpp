@@ -333,40 +333,41 @@ void TMultiTrmFormMy::refreshTicks() {
     for (int r = 1; r < TRMStringGrid->RowCount(); ++r) {
         if (TRMStringGrid->Cells(1, r).isEmpty())
             break;
-        const std::string term = cp1251UpperCase(WideToAnsi(TRMStringGrid->Cells(2, r)));
+        const std::string term = UpperCaseUtf8(wideToUtf8(TRMStringGrid->Cells(2, r)));
         bool chosen = false;
         for (int i = 0; i < ChosenTerms.Count() && !chosen; ++i)
-            chosen = cp1251UpperCase(ChosenTerms[i]) == term;
+            chosen = UpperCaseUtf8(ChosenTerms[i]) == term;
         TRMStringGrid->SetCellText(0, r, chosen ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 
-// The value of a ticked term (8-bit), in UTF-8: the term itself, or with a
-// format the line of the server's answer that the third "#" part of its first
-// line selects, kept as the server gave it so that no letter is lost; the term
-// when the answer is short.
+// The value of a ticked term (UTF-8, as the grid shows it): the term itself, or
+// with a format the line of the server's answer that the third "#" part of its
+// first line selects, kept as the server gave it so that no letter is lost; the
+// term when the answer is short.
 std::string TMultiTrmFormMy::termValue(const std::string &term) {
-    const std::string itself = AnsiToUtf8Text(term);
     if (format_.empty())
-        return itself;
+        return term;
     TStringList answer;
-    if (RequestTermsFormatted(database_, TDictionaryTerm::Of(AnsiToUtf8Text(prefix_), itself), 1,
+    if (RequestTermsFormatted(database_, TDictionaryTerm::Of(AnsiToUtf8Text(prefix_), term), 1,
                               format_, answer) != 1)
-        return itself;
+        return term;
     const std::string value = FormattedTermValue(answer);
-    return value.empty() ? itself : value;
+    return value.empty() ? term : value;
 }
 
 void TMultiTrmFormMy::ToggleRow(int row) {
     if (row < 1 || row >= TRMStringGrid->RowCount() || TRMStringGrid->Cells(2, row).isEmpty())
         return;
-    const std::string term = WideToAnsi(TRMStringGrid->Cells(2, row));
+    // The term is kept as shown: the 8-bit code page would turn the letters it
+    // lacks into "?", in the value and in the comparisons.
+    const std::string term = wideToUtf8(TRMStringGrid->Cells(2, row));
     if (TRMStringGrid->Cells(0, row) == QStringLiteral("1")) {
         TRMStringGrid->SetCellText(0, row, QStringLiteral("0"));
-        const std::string upper = cp1251UpperCase(term);
+        const std::string upper = UpperCaseUtf8(term);
         int index = -1;
         for (int i = 0; i < ChosenTerms.Count() && index < 0; ++i)
-            if (cp1251UpperCase(ChosenTerms[i]) == upper)
+            if (UpperCaseUtf8(ChosenTerms[i]) == upper)
                 index = i;
         if (index >= 0) {
             ChosenTerms.Delete(index);

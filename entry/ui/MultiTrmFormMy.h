@@ -45,8 +45,9 @@ public:
     // Set by the caller: database "," prefix "," format (8-bit).
     std::string InputParam;
     std::string ResultFormat;
-    // The ticked terms (8-bit) in ticking order, and their values (UTF-8),
-    // each with the index of its term as object; the caller empties both.
+    // The ticked terms as the grid shows them and their values, both UTF-8,
+    // in ticking order, each value with the index of its term as object; the
+    // caller empties both.
     TStringList ChosenTerms;
     TStringList SelectedValues;
 

@@ -306,7 +306,7 @@ TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
             ASSERT_EQ(picker.SelectedValues.Count(), 2);
             for (int i = 0; i < 2; ++i) {
                 EXPECT_EQ(picker.SelectedValues.Objects(i), i);
-                EXPECT_EQ(AnsiToWide(picker.ChosenTerms[i]), terms[i + 1]);
+                EXPECT_EQ(utf8ToWide(picker.ChosenTerms[i]), terms[i + 1]);
             }
             EXPECT_EQ(picker.TRMStringGrid->Cells(0, 1), QStringLiteral("0"));
             EXPECT_EQ(picker.TRMStringGrid->Cells(0, 2), QStringLiteral("1"));
@@ -348,13 +348,15 @@ TEST_F(DictionPickers, TickedTermsKeepTheirValuesAndJoinByTheFormat) {
 // A value the format makes of a ticked term keeps the letters that code page
 // 1251 lacks: the picker gives it whole, joined by a result format in the
 // interface code page, and shows it so in its list of chosen values; each
-// form that opens the picker writes it into the record whole.
+// form that opens the picker writes it into the record whole. So does a
+// ticked term that is its own value, and unticking it unticks it.
 TEST_F(DictionPickers, AFormattedValueReachesTheRecordWhole) {
     const std::string street = "Müller Straße";
+    const std::string term = "MÜLLER PROBE";
     {
         TStringList record, answer;
         InitNewRecord(record);
-        AddField(record, 3, -1, "^AZZPROBE");
+        AddField(record, 3, -1, "^AZZMüller probe");
         AddField(record, 7, -1, street);
         ASSERT_EQ(RequestWriteRecord("VUZ", false, true, record, answer), 1);
     }
@@ -440,6 +442,28 @@ TEST_F(DictionPickers, AFormattedValueReachesTheRecordWhole) {
                                                                 : std::string();
          },
          "ул. " + street},
+        {"the picker without a format",
+         [&] {
+             picker.ChosenTerms.Clear();
+             picker.SelectedValues.Clear();
+             picker.InputParam = "VUZ,DISCN=ZZ";
+             picker.ResultFormat.clear();
+             QString ticks;
+             tickProbe([&] {
+                 TMyAdvStringGrid *grid = picker.TRMStringGrid;
+                 ticks += grid->Cells(0, 1);
+                 picker.ToggleRow(1);
+                 ticks += grid->Cells(0, 1) + QString::number(picker.ChosenTerms.Count());
+                 picker.ToggleRow(1);
+                 ticks += grid->Cells(0, 1);
+             });
+             const bool taken = picker.exec() == QDialog::Accepted;
+             EXPECT_EQ(ticks, QStringLiteral("1001")) << "ticked, unticked, ticked again";
+             EXPECT_EQ(picker.ChosenTerms.Count(), 1);
+             return taken && picker.SelectedValues.Count() == 1 ? picker.SelectedValues[0]
+                                                                : std::string();
+         },
+         term},
         {"the one-page dialog",
          [&] {
              TStringList record, pane;
