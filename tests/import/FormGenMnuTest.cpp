@@ -18,6 +18,7 @@
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/AnotherRequest.h"
 #include "tests/support/DropText.h"
+#include "tests/support/EnterOnFocus.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/TextFit.h"
 
@@ -492,42 +493,22 @@ TEST_F(FormGenMnuTest, AListShowsItsCodeColumn) {
               form.StringGridMnu->viewport()->width());
 }
 
-// The editor and its save dialog show their texts whole at the smallest and
-// the largest interface font.
 // The save dialog has no default button: Enter on a database's box saves
 // nothing and leaves it open; Enter on a focused "Отказ" or "Выполнить" still
 // clicks it.
 TEST(FormGenMnuSaveKeys, EnterOnABoxClicksNoButton) {
     TFormGenMnuSave dialog;
-    const struct {
-        const char *name;
-        QWidget *focus;
-        bool staysOpen;
-        int result;
-    } cases[] = {
-        {"VUZ box", dialog.CheckBoxVUZ, true, 0},
-        {"DEPOSIT box", dialog.CheckBoxDeposit, true, 0},
-        {"Cancel focused", dialog.Button2, false, QDialog::Rejected},
-        {"catalogue box", dialog.CheckBoxCat, true, 0},
-        {"OK focused", dialog.Button1, false, QDialog::Accepted},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!dialog.isVisible()) {
-            dialog.show();
-            dialog.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
-        }
-        c.focus->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, 30000));
-        QTest::keyClick(c.focus, Qt::Key_Return);
-        EXPECT_EQ(dialog.isVisible(), c.staysOpen);
-        if (!c.staysOpen) {
-            EXPECT_EQ(dialog.result(), c.result);
-        }
-    }
+    ExpectEnterOnEachFocus(dialog, {
+                                       {"VUZ box", dialog.CheckBoxVUZ, true},
+                                       {"DEPOSIT box", dialog.CheckBoxDeposit, true},
+                                       {"Cancel focused", dialog.Button2, false, QDialog::Rejected},
+                                       {"catalogue box", dialog.CheckBoxCat, true},
+                                       {"OK focused", dialog.Button1, false, QDialog::Accepted},
+                                   });
 }
 
+// The editor and its save dialog show their texts whole at the smallest and
+// the largest interface font.
 TEST(FormGenMnuLayout, TextsFit) {
     for (int fontSize : {1, 4}) {
         FontSizeScope scope(fontSize);

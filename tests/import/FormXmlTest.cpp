@@ -25,6 +25,7 @@
 #include "tests/server/TestServerProcess.h"
 #include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
+#include "tests/support/EnterOnFocus.h"
 #include "tests/support/OtherButtonPress.h"
 #include "tests/support/RestoreWindow.h"
 #include "tests/support/Screenshots.h"
@@ -166,28 +167,13 @@ TEST_F(FormXmlTest, EscapeLeavesTheWindowOpen) {
 // on a focused "Сохранить" still saves.
 TEST(FormExcelFstKeys, EnterInAFieldSavesNothing) {
     TFormExcelFst dialog(nullptr);
-    const struct {
-        const char *name;
-        QWidget *focus;
-        bool staysOpen;
-    } cases[] = {
-        {"table name", dialog.Edit1, true},
-        {"comment", dialog.Edit2, true},
-        {"correspondence table", dialog.Edit3, true},
-        {"choice", dialog.RadioYes, true},
-        {"save button", dialog.BitBtnOK, false},
-    };
-    dialog.show();
-    dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000));
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        c.focus->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, 30000));
-        QTest::keyClick(c.focus, Qt::Key_Return);
-        EXPECT_EQ(dialog.isVisible(), c.staysOpen);
-    }
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ExpectEnterOnEachFocus(dialog, {
+                                       {"table name", dialog.Edit1, true},
+                                       {"comment", dialog.Edit2, true},
+                                       {"correspondence table", dialog.Edit3, true},
+                                       {"choice", dialog.RadioYes, true},
+                                       {"save button", dialog.BitBtnOK, false, QDialog::Accepted},
+                                   });
 }
 
 TEST_F(FormXmlTest, CsvFileIsReadLabelledLoadedAndReadBack) {

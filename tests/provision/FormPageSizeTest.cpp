@@ -5,6 +5,7 @@
 #include "provision/ui/FormPageSize.h"
 #include "provision/PageSize.h"
 #include "provision/ui/UpDown.h"
+#include "tests/support/EnterOnFocus.h"
 #include "tests/support/TextFit.h"
 
 #include <QComboBox>
@@ -62,28 +63,13 @@ TEST(FormPageSize, PaperSizeAndOrientation) {
 // focused OK still applies.
 TEST(FormPageSize, EnterInAValueClicksNoButton) {
     TFormPageSize form;
-    const struct {
-        const char *name;
-        QWidget *focus;
-        bool staysOpen;
-    } cases[] = {
-        {"width", form.EditWidth, true},
-        {"left margin", form.EditLeft, true},
-        {"orientation", form.RadioGroupOrPortrait, true},
-        {"font list", form.ComboBoxFont, true},
-        {"OK", form.ButtonOK, false},
-    };
-    form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000));
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        c.focus->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, 30000));
-        QTest::keyClick(c.focus, Qt::Key_Return);
-        EXPECT_EQ(form.isVisible(), c.staysOpen);
-    }
-    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ExpectEnterOnEachFocus(form, {
+                                     {"width", form.EditWidth, true},
+                                     {"left margin", form.EditLeft, true},
+                                     {"orientation", form.RadioGroupOrPortrait, true},
+                                     {"font list", form.ComboBoxFont, true},
+                                     {"OK", form.ButtonOK, false, QDialog::Accepted},
+                                 });
 }
 
 // The branch dialog has no default button either: Enter on the main fund or
@@ -97,33 +83,13 @@ TEST(FormFilial, EnterOnABranchClicksNoButton) {
     QWidget *mainFund = form.findChild<QWidget *>("RadioGroupFilialItem0");
     QWidget *branch = form.findChild<QWidget *>("RadioGroupFilialItem1");
     ASSERT_TRUE(mainFund && branch);
-    const struct {
-        const char *name;
-        QWidget *focus;
-        bool staysOpen;
-        int result;
-    } cases[] = {
-        {"main fund", mainFund, true, 0},
-        {"branch", branch, true, 0},
-        {"Cancel focused", form.BitBtnNo, false, QDialog::Rejected},
-        {"branch again", branch, true, 0},
-        {"Apply focused", form.BitBtnDo, false, QDialog::Accepted},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!form.isVisible()) {
-            form.show();
-            form.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000));
-        }
-        c.focus->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&c] { return c.focus->hasFocus(); }, 30000));
-        QTest::keyClick(c.focus, Qt::Key_Return);
-        EXPECT_EQ(form.isVisible(), c.staysOpen);
-        if (!c.staysOpen) {
-            EXPECT_EQ(form.result(), c.result);
-        }
-    }
+    ExpectEnterOnEachFocus(form, {
+                                     {"main fund", mainFund, true},
+                                     {"branch", branch, true},
+                                     {"Cancel focused", form.BitBtnNo, false, QDialog::Rejected},
+                                     {"branch again", branch, true},
+                                     {"Apply focused", form.BitBtnDo, false, QDialog::Accepted},
+                                 });
 }
 
 TEST(FormPageSize, TextsFit) {
