@@ -6,6 +6,7 @@
 #include "common/MessageBox.h"
 #include "common/MessageTable.h"
 #include "common/RecordList.h"
+#include "controls/BarForm.h"
 #include "controls/FileDialog.h"
 #include "controls/MyAdvStringGrid.h"
 #include "controls/WindowHelpers.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1573,6 +1575,88 @@ TEST_F(WsEditorTest, EveryPasteKeyTakesTheClipboardsFirstLine) {
             "TESTWS");
         EXPECT_EQ(stored, binds ? "T1234" : "T") << name.toStdString();
     }
+}
+
+// Text of two lines reaches a record as its first line by every road into
+// the editors whose value goes into it: the record editor's value edit and
+// the barcode dialog of F12; the roads are the paste keys, the edit's menu
+// Paste and a drop.
+TEST_F(WsEditorTest, PastedOrDroppedTextReachesTheRecordAsItsFirstLine) {
+    const QString twoLines = QStringLiteral("1234\r\n5678");
+    const struct {
+        const char *what;
+        std::function<void(QLineEdit *)> put;
+    } roads[] = {
+        {"Ctrl+V", [](QLineEdit *e) { QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier); }},
+        {"Shift+Insert",
+         [](QLineEdit *e) { QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier); }},
+        {"the menu",
+         [](QLineEdit *e) {
+             // The record editor's own menu or the edit's standard one.
+             const QPoint at = e->rect().center();
+             QContextMenuEvent request(QContextMenuEvent::Mouse, at, e->mapToGlobal(at));
+             QApplication::sendEvent(e, &request);
+             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+             ASSERT_NE(menu, nullptr);
+             bool pasted = false;
+             for (QAction *action : menu->actions())
+                 if (action == WSForm->EntryInsertMenuItem ||
+                     action->text().section(u'\t', 0, 0).remove(u'&') == QStringLiteral("Paste")) {
+                     action->trigger();
+                     pasted = true;
+                 }
+             menu->close();
+             EXPECT_TRUE(pasted);
+         }},
+        {"a drop",
+         [&twoLines](QLineEdit *e) {
+             DropText(e, QPoint(e->width() - 2, e->height() / 2), twoLines);
+         }},
+    };
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 920, -1, "X");
+    AddField(record, 200, -1, "T");
+    QApplication::clipboard()->setText(twoLines);
+    std::vector<std::pair<std::string, std::string>> stored;
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Заглавие"));
+            QLineEdit *e = WSForm->WSVarEdit;
+            ASSERT_TRUE(e->isVisible());
+            for (const auto &road : roads) {
+                const std::string what = road.what;
+                // The record editor's value edit.
+                e->setText(QStringLiteral("T"));
+                e->end(false);
+                road.put(e);
+                WSForm->PostCellToRecord();
+                stored.emplace_back("value edit, " + what, field(WsState().Record, 200));
+
+                // The barcode dialog: its text goes in at the caret.
+                e->setText(QStringLiteral("T"));
+                e->end(false);
+                whenReady(
+                    [] { return qobject_cast<QDialog *>(QApplication::activeModalWidget()); },
+                    [] { return qobject_cast<TBarForm *>(QApplication::activeModalWidget()); },
+                    [&road] {
+                        auto *bar = qobject_cast<TBarForm *>(QApplication::activeModalWidget());
+                        bar->BarEdit->clear();
+                        road.put(bar->BarEdit);
+                        QTest::keyClick(bar->BarEdit, Qt::Key_Return);
+                    });
+                QTest::keyClick(e, Qt::Key_F12);
+                goTo(QStringLiteral("Заглавие"));
+                WSForm->PostCellToRecord();
+                stored.emplace_back("barcode dialog, " + what, field(WsState().Record, 200));
+            }
+        },
+        "TESTWS");
+    QApplication::clipboard()->clear();
+    ASSERT_EQ(stored.size(), std::size(roads) * 2);
+    for (const auto &[what, value] : stored)
+        EXPECT_EQ(value, "T1234") << what;
 }
 
 // The page grid moves its current row by nothing of its own without posting

@@ -622,7 +622,7 @@ bool TWSForm::WSVarEditKeyDown(QKeyEvent *event) {
         // A barcode scanned into the barcode dialog goes in at the caret.
         TBarForm bar(this);
         if (ShowModalForKeyboard(&bar, this) == 1) {
-            WSVarEdit->insert(bar.BarEdit->text());
+            WSVarEdit->insert(FirstTextLine(bar.BarEdit->text()));
             cellEdited();
             GoToRow(std::min(row + 1, last));
         }
