@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -109,6 +111,56 @@ protected:
     }
 };
 
+// The paste keys, the edit's own menu and the middle click of a one-line
+// editor insert the clipboard's (or the selection's) first line; drops go
+// through TFirstLineDrops.
+class TFirstLinePastes : public QObject {
+public:
+    explicit TFirstLinePastes(QLineEdit *edit) : QObject(edit), edit_(edit) {
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched != edit_)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (!static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste))
+                return false;
+            paste(QClipboard::Clipboard);
+            return true;
+        case QEvent::ContextMenu:
+            // A window that shows a menu of its own keeps it.
+            if (edit_->contextMenuPolicy() != Qt::DefaultContextMenu)
+                return false;
+            PopupLineEditMenu(edit_, static_cast<QContextMenuEvent *>(event)->globalPos(),
+                              [this] { paste(QClipboard::Clipboard); });
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton ||
+                !QApplication::clipboard()->supportsSelection())
+                return false;
+            // As the edit's own middle click, the selection goes in at the caret.
+            if (!edit_->isReadOnly()) {
+                edit_->deselect();
+                paste(QClipboard::Selection);
+            }
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void paste(QClipboard::Mode mode) {
+        if (!edit_->isReadOnly())
+            edit_->insert(FirstTextLine(QApplication::clipboard()->text(mode)));
+    }
+
+    QLineEdit *edit_;
+};
+
 } // namespace
 
 void PasteClipboardToRichEdit(QTextEdit *edit) {
@@ -171,6 +223,11 @@ void PopupLineEditMenu(QLineEdit *edit, const QPoint &at, std::function<void()> 
 
 void DropsKeepFirstLine(QLineEdit *edit) {
     new TFirstLineDrops(edit);
+}
+
+void TakesFirstLineOnly(QLineEdit *edit) {
+    new TFirstLineDrops(edit);
+    new TFirstLinePastes(edit);
 }
 
 void LiftLineEditLimit(QLineEdit *edit) {

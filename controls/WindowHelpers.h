@@ -60,6 +60,12 @@ QString FirstTextLine(const QString &text);
 // paste helpers take the clipboard: a value written into a record holds no
 // line break.
 void DropsKeepFirstLine(QLineEdit *edit);
+// A one-line editor whose value goes into a record takes text as its first
+// line by every road: the paste keys (Ctrl+V, Shift+Insert), its own menu's
+// Paste, a drop and the selection's middle click. A window that handles one of
+// these roads itself installs its own filter after this one, which sees the
+// event first; a custom context menu is left to its window.
+void TakesFirstLineOnly(QLineEdit *edit);
 // The name of the picture file used above.
 QString PastedPictureFileName();
 

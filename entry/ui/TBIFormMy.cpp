@@ -67,7 +67,7 @@ TTBIFormMy::TTBIFormMy(QWidget *parent) : QDialog(parent) {
     TBIVarEdit = new QLineEdit(TBIStringGrid->viewport());
     TBIVarEdit->setObjectName("TBIVarEdit");
     LiftLineEditLimit(TBIVarEdit);
-    DropsKeepFirstLine(TBIVarEdit);
+    TakesFirstLineOnly(TBIVarEdit);
     TBIVarMask = new QLineEdit(TBIStringGrid->viewport());
     TBIVarMask->setObjectName("TBIVarMask");
     TBIVarPanel = new QWidget(TBIStringGrid->viewport());

@@ -92,7 +92,7 @@ TWSSFormMy::TWSSFormMy(QWidget *parent) : QDialog(parent) {
     WSSVarEdit = new QLineEdit(WSSStringGrid->viewport());
     WSSVarEdit->setObjectName("WSSVarEdit");
     LiftLineEditLimit(WSSVarEdit);
-    DropsKeepFirstLine(WSSVarEdit);
+    TakesFirstLineOnly(WSSVarEdit);
     WSSVarEdit->installEventFilter(this);
     WSSVarEdit->hide();
     WSSVarMask = new QLineEdit(WSSStringGrid->viewport());

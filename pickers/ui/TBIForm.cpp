@@ -104,7 +104,7 @@ TTBIForm::TTBIForm(QWidget *parent) : QDialog(parent) {
     TBIVarEdit = new QLineEdit(PanelTBIVarEdit);
     TBIVarEdit->setObjectName("TBIVarEdit");
     LiftLineEditLimit(TBIVarEdit);
-    DropsKeepFirstLine(TBIVarEdit);
+    TakesFirstLineOnly(TBIVarEdit);
     TBIVarEdit->setFrame(false);
     TBIVarEdit->setStyleSheet(
         QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; }"));

@@ -1659,6 +1659,34 @@ TEST_F(WsEditorTest, PastedOrDroppedTextReachesTheRecordAsItsFirstLine) {
         EXPECT_EQ(value, "T1234") << what;
 }
 
+// Where the platform has a selection, a middle click on the record editor's
+// value edit pastes the selection's first line.
+TEST_F(WsEditorTest, AMiddleClickPastesTheSelectionsFirstLine) {
+    if (!QApplication::clipboard()->supportsSelection())
+        GTEST_SKIP() << "the platform has no selection";
+    TStringList record;
+    InitNewRecord(record);
+    AddField(record, 920, -1, "X");
+    AddField(record, 200, -1, "T");
+    std::string inRecord;
+    edit(
+        record,
+        [&] {
+            goTo(QStringLiteral("Заглавие"));
+            QLineEdit *e = WSForm->WSVarEdit;
+            ASSERT_TRUE(e->isVisible());
+            e->end(false);
+            QApplication::clipboard()->setText(QStringLiteral("1234\r\n5678"),
+                                               QClipboard::Selection);
+            QTest::mouseClick(e, Qt::MiddleButton, {}, QPoint(e->width() - 2, e->height() / 2));
+            WSForm->PostCellToRecord();
+            inRecord = field(WsState().Record, 200);
+        },
+        "TESTWS");
+    QApplication::clipboard()->clear(QClipboard::Selection);
+    EXPECT_EQ(inRecord, "T1234");
+}
+
 // The page grid moves its current row by nothing of its own without posting
 // the value typed first: Tab, letters typed on the grid and a drag with the
 // button held do not move it, and a move by the grid's own arrow keys posts

@@ -247,7 +247,7 @@ void TWSForm::buildPages() {
     WSVarEdit = new QLineEdit(this);
     WSVarEdit->setObjectName(QStringLiteral("WSVarEdit"));
     LiftLineEditLimit(WSVarEdit);
-    DropsKeepFirstLine(WSVarEdit);
+    TakesFirstLineOnly(WSVarEdit);
     WSVarEdit->setStyleSheet(kEditorStyle);
     WSVarEdit->installEventFilter(this);
     WSVarEdit->setMouseTracking(true);

@@ -147,7 +147,7 @@ TWSSForm::TWSSForm(QWidget *parent) : QDialog(parent) {
     WSSVarEdit = new QLineEdit(PanelWSSVarEdit);
     WSSVarEdit->setObjectName("WSSVarEdit");
     LiftLineEditLimit(WSSVarEdit);
-    DropsKeepFirstLine(WSSVarEdit);
+    TakesFirstLineOnly(WSSVarEdit);
     WSSVarEdit->setFrame(false);
     WSSVarEdit->setStyleSheet(
         QStringLiteral("QLineEdit { color: white; background: purple; font-weight: bold; }"));
