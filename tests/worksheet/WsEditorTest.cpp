@@ -1578,9 +1578,9 @@ TEST_F(WsEditorTest, EveryPasteKeyTakesTheClipboardsFirstLine) {
 }
 
 // Text of two lines reaches a record as its first line by every road into
-// the editors whose value goes into it: the record editor's value edit and
-// the barcode dialog of F12; the roads are the paste keys, the edit's menu
-// Paste and a drop.
+// the editors whose value goes into it: the record editor's value edit, the
+// barcode dialog of F12 and a record buffer's text cell (inserted into a
+// record); the roads are the paste keys, the edit's menu Paste and a drop.
 TEST_F(WsEditorTest, PastedOrDroppedTextReachesTheRecordAsItsFirstLine) {
     const QString twoLines = QStringLiteral("1234\r\n5678");
     const struct {
@@ -1650,17 +1650,37 @@ TEST_F(WsEditorTest, PastedOrDroppedTextReachesTheRecordAsItsFirstLine) {
                 goTo(QStringLiteral("Заглавие"));
                 WSForm->PostCellToRecord();
                 stored.emplace_back("barcode dialog, " + what, field(WsState().Record, 200));
+
+                // A buffer's text cell, its field inserted into an empty record.
+                TStringList buffered;
+                InitNewRecord(buffered);
+                AddField(buffered, 200, -1, "T");
+                TRecBufForm buffer;
+                buffer.LoadFromRecord(buffered);
+                buffer.show();
+                TMyAdvStringGrid *cells = buffer.RecBufStringGrid;
+                QTest::mouseClick(cells->viewport(), Qt::LeftButton, {},
+                                  cells->CellRect(2, 1).center());
+                auto *cell = qobject_cast<QLineEdit *>(cells->indexWidget(cells->currentIndex()));
+                ASSERT_NE(cell, nullptr) << what;
+                cell->end(false);
+                road.put(cell);
+                QTest::keyClick(cell, Qt::Key_Return);
+                TStringList target;
+                InitNewRecord(target);
+                buffer.InsertIntoRecord(target);
+                stored.emplace_back("buffer cell, " + what, field(target, 200));
             }
         },
         "TESTWS");
     QApplication::clipboard()->clear();
-    ASSERT_EQ(stored.size(), std::size(roads) * 2);
+    ASSERT_EQ(stored.size(), std::size(roads) * 3);
     for (const auto &[what, value] : stored)
         EXPECT_EQ(value, "T1234") << what;
 }
 
 // Where the platform has a selection, a middle click on the record editor's
-// value edit pastes the selection's first line.
+// value edit or on a buffer's text cell pastes the selection's first line.
 TEST_F(WsEditorTest, AMiddleClickPastesTheSelectionsFirstLine) {
     if (!QApplication::clipboard()->supportsSelection())
         GTEST_SKIP() << "the platform has no selection";
@@ -1668,7 +1688,7 @@ TEST_F(WsEditorTest, AMiddleClickPastesTheSelectionsFirstLine) {
     InitNewRecord(record);
     AddField(record, 920, -1, "X");
     AddField(record, 200, -1, "T");
-    std::string inRecord;
+    std::string inRecord, inserted;
     edit(
         record,
         [&] {
@@ -1681,10 +1701,34 @@ TEST_F(WsEditorTest, AMiddleClickPastesTheSelectionsFirstLine) {
             QTest::mouseClick(e, Qt::MiddleButton, {}, QPoint(e->width() - 2, e->height() / 2));
             WSForm->PostCellToRecord();
             inRecord = field(WsState().Record, 200);
+
+            TStringList buffered;
+            InitNewRecord(buffered);
+            AddField(buffered, 200, -1, "T");
+            TRecBufForm buffer;
+            buffer.LoadFromRecord(buffered);
+            buffer.show();
+            TMyAdvStringGrid *cells = buffer.RecBufStringGrid;
+            QTest::mouseClick(cells->viewport(), Qt::LeftButton, {},
+                              cells->CellRect(2, 1).center());
+            auto *cell = qobject_cast<QLineEdit *>(cells->indexWidget(cells->currentIndex()));
+            ASSERT_NE(cell, nullptr);
+            // The editor opens with its text selected, which makes it the selection.
+            cell->end(false);
+            QApplication::clipboard()->setText(QStringLiteral("1234\r\n5678"),
+                                               QClipboard::Selection);
+            QTest::mouseClick(cell, Qt::MiddleButton, {},
+                              QPoint(cell->width() - 2, cell->height() / 2));
+            QTest::keyClick(cell, Qt::Key_Return);
+            TStringList target;
+            InitNewRecord(target);
+            buffer.InsertIntoRecord(target);
+            inserted = field(target, 200);
         },
         "TESTWS");
     QApplication::clipboard()->clear(QClipboard::Selection);
     EXPECT_EQ(inRecord, "T1234");
+    EXPECT_EQ(inserted, "T1234");
 }
 
 // The page grid moves its current row by nothing of its own without posting

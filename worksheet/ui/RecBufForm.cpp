@@ -33,15 +33,19 @@ QPointer<TRecBufForm> recBufForm;
 const QString kMark = QStringLiteral("+");
 
 // The text cells' editor holds a field's whole text: a line edit's own limit
-// would cut a long field (a picture) as soon as the cell is entered.
+// would cut a long field (a picture) as soon as the cell is entered. Text
+// pasted or dropped into it goes in as its first line.
 class TFieldTextDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             LiftLineEditLimit(line);
+            // A buffered field is one line of the record.
+            TakesFirstLineOnly(line);
+        }
         return editor;
     }
 };
