@@ -93,6 +93,11 @@ void TFormMaskLog::resizeEvent(QResizeEvent *event) {
     const int columns = std::max(1, StrgMask->ColCount());
     for (int c = 0; c < StrgMask->ColCount(); ++c)
         StrgMask->setColumnWidth(c, StrgMask->viewport()->width() / columns - 1);
+    // The first column becomes current. What was typed is already in its own
+    // cell (every change of the editor is written there), so the move loses
+    // nothing; the editor then takes the first column's value.
+    if (StrgMask->ColCount() > 0)
+        StrgMask->FocusCell(0, 1);
     placeEditor();
 }
 

@@ -736,3 +736,33 @@ TEST(LogViewerTexts, FitAtSmallAndLargeFonts) {
         EXPECT_TEXTS_FIT(mask);
     }
 }
+
+// Resizing the filter dialog makes the first column current, with the value
+// editor over it; a value typed into another column stays in that column's
+// cell, so the filter the viewer builds from the dialog is the same.
+TEST(LogFilterDialog, AResizeMovesTheEditorToTheFirstColumnKeepingWhatWasTyped) {
+    TFormMaskLog dialog;
+    dialog.SetTitles({QStringLiteral("Дата"), QStringLiteral("Операция"),
+                      QStringLiteral("Пользователь")});
+    dialog.show();
+    QTest::keyClicks(dialog.VarEdit, QStringLiteral("20250916"));
+    QTest::mouseClick(dialog.StrgMask->viewport(), Qt::LeftButton, {},
+                      dialog.StrgMask->CellRect(2, 1).center());
+    ASSERT_EQ(dialog.StrgMask->Col(), 2);
+    QTest::keyClicks(dialog.VarEdit, QStringLiteral("IVANOV"));
+    const QStringList typed{QStringLiteral("20250916"), QString(), QStringLiteral("IVANOV")};
+    ASSERT_EQ(dialog.Values(), typed);
+
+    dialog.resize(dialog.width() + 120, dialog.height());
+    EXPECT_EQ(dialog.StrgMask->Col(), 0);
+    EXPECT_EQ(dialog.VarEdit->geometry().topLeft(), dialog.StrgMask->CellRect(0, 1).topLeft());
+    EXPECT_EQ(dialog.VarEdit->text(), QStringLiteral("20250916"));
+    EXPECT_EQ(dialog.Values(), typed);
+    const auto ansi = [](const char *text) { return WideToAnsi(QString::fromUtf8(text)); };
+    const std::vector<TLogColumn> columns{{"A", ansi("Дата"), "DT=", "$", "v907^A"},
+                                          {"O", ansi("Операция"), "1", "", "v200"},
+                                          {"B", ansi("Пользователь"), "U=", "", "v907^B"}};
+    const TLogFilter filter = BuildLogFilter(columns, dialog.Values());
+    EXPECT_EQ(filter.SearchAdditions.Text(), "\"DT=20250916$\"*\"U=IVANOV\"");
+    EXPECT_EQ(filter.InWords, QStringLiteral("Дата: 20250916; Пользователь: IVANOV"));
+}
