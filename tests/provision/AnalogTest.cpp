@@ -16,6 +16,7 @@
 #include "server/Commands.h"
 #include "tests/provision/ProvisionFixture.h"
 #include "tests/server/WaitFormFixture.h"
+#include "tests/support/AnotherRequest.h"
 #include "tests/support/DoubleClicks.h"
 #include "tests/support/GridHint.h"
 #include "tests/support/OtherButtonPress.h"
@@ -821,36 +822,25 @@ TEST_F(AnalogTest, CommandsDoNothingWhileAnotherRequestRuns) {
     const int pane = state.CurrentPane;
     const int logged = server_.logText().count(u'\n');
 
-    TestPeer peer;
-    peer.push([](const PeerRequest &r) {
-        PeerReply reply = goodReply(r);
-        reply.delayMs = 1000;
-        return reply;
-    });
-    WaitForm->SetServerAddress("127.0.0.1", peer.portText(), "K");
-    bool running = false;
-    QTimer::singleShot(50, &form, [&] {
-        running = WaitForm->RequestRunning();
-        form.ToolButtonMove->click();
-        form.ToolButtonDel->click();
-        form.StringGrid2->FocusCell(1, 1);
-        form.ToolButtonURLClick();
-        // The grids' presses: marks, statuses, the title sort and the double
-        // click that shows a record.
-        for (int row : {1, 2}) {
-            form.StringGrid1MouseDown(row, 0);
-            form.StringGrid2MouseDown(row, 0);
-            form.StringGrid2DblClick(false, row);
-            form.StringGrid2DblClick(true, row);
-        }
-        form.StringGrid2MouseDown(0, 1);
-        running = running && WaitForm->RequestRunning();
-    });
-    TStringList answer;
-    EXPECT_EQ(RequestNoOperation(answer), 1);
-    EXPECT_TRUE(running);
+    // The commands run while another window's request waits for a slow peer.
+    EXPECT_TRUE(RunWhileAnotherRequestWaitsInAModalWindow(
+        [&] {
+            form.ToolButtonMove->click();
+            form.ToolButtonDel->click();
+            form.StringGrid2->FocusCell(1, 1);
+            form.ToolButtonURLClick();
+            // The grids' presses: marks, statuses, the title sort and the double
+            // click that shows a record.
+            for (int row : {1, 2}) {
+                form.StringGrid1MouseDown(row, 0);
+                form.StringGrid2MouseDown(row, 0);
+                form.StringGrid2DblClick(false, row);
+                form.StringGrid2DblClick(true, row);
+            }
+            form.StringGrid2MouseDown(0, 1);
+        },
+        server_.portText()));
     EXPECT_TRUE(msgbox::shown().isEmpty()) << msgbox::shown().front().text.toStdString();
-    EXPECT_EQ(peer.requests().size(), 1);
     EXPECT_EQ(server_.logText().count(u'\n'), logged);
     EXPECT_EQ(cells(form.StringGrid1), marks);
     EXPECT_EQ(cells(form.StringGrid2), statuses);
